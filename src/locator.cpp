@@ -1,0 +1,2 @@
+// placeholder until the locator lands
+#include "quorvel/locator.h"

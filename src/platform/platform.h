@@ -1,0 +1,73 @@
+/* platform.h - the one interface through which the runtime layer reaches
+ * the operating system and the heap.
+ *
+ * Exactly one backend (posix.cpp or windows.cpp) defines PLDefault and PL.
+ * Every call goes through PL, so a test can swap one entry to inject a
+ * fault (a failing allocation, an unreadable working directory, a process
+ * without a console, a recorded message box) and restore it with
+ * PL = PLDefault.
+ */
+#ifndef QUORVEL_PLATFORM_H
+#define QUORVEL_PLATFORM_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* File mode bits, as the home platform's _stat reports them. */
+#define PL_TYPE_MASK 0xF000
+#define PL_REGULAR 0x8000
+#define PL_DIRECTORY 0x4000
+#define PL_EXECUTE 0x0040
+
+/* Access modes, as _access takes them. */
+#define PL_EXISTS 0
+#define PL_WRITE 2
+#define PL_READ 4
+
+/* Message-box style: task-modal with one icon. */
+#define PL_TASKMODAL 0x2000
+#define PL_ICON_STOP 0x10
+#define PL_ICON_EXCLAMATION 0x30
+#define PL_ICON_INFORMATION 0x40
+
+typedef struct PLCalls {
+  /* file status: 0 and *mode, or -1 */
+  int (*fileMode)(const char *path, unsigned *mode);
+  /* access test by mode: 0 granted, -1 not */
+  int (*access)(const char *path, int mode);
+  /* absolute form of path in out (size bytes), or null */
+  char *(*fullPath)(char *out, const char *path, size_t size);
+  /* working directory in buffer (size bytes), or null */
+  char *(*workingDir)(char *buffer, size_t size);
+  /* change of directory: 0 on success */
+  int (*changeDir)(const char *path);
+  /* case-insensitive comparison */
+  int (*compareNoCase)(const char *a, const char *b);
+  /* environment value, or null when unset */
+  const char *(*environment)(const char *name);
+  /* descriptor of a standard stream, -1 when it has no output */
+  int (*streamDescriptor)(FILE *stream);
+  /* presents a message box; gives the button pressed, or -1 */
+  int (*messageBox)(const char *text, const char *caption, unsigned style);
+  /* the heap */
+  void *(*allocate)(size_t size);
+  void *(*allocateZeroed)(size_t count, size_t size);
+  void *(*reallocate)(void *block, size_t size);
+  void (*release)(void *block);
+} PLCalls;
+
+extern const PLCalls PLDefault; /* the backend's own calls */
+extern PLCalls PL;              /* the calls in use */
+
+/* Separator of the entries of "PATH". */
+extern const char PLPathListSeparator;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVEL_PLATFORM_H */

@@ -1,0 +1,192 @@
+/* posix.cpp - the platform interface on POSIX systems.
+ *
+ * This file may hold only code that works on every POSIX system.  It gives
+ * the results the runtime layer relies on from the home platform's C
+ * runtime; each place where POSIX must be made to answer like it is one of
+ * the decisions below.
+ *
+ *  1. "PATH" entries are separated by ':' (';' on the home platform).
+ *  2. File-system queries (status, access, change of directory) see every
+ *     '\' as '/', since both are separators in this system; mode bits map
+ *     directly (type mask 0xF000, regular 0x8000, directory 0x4000,
+ *     owner-execute 0x0040).
+ *  3. Full-path resolution is lexical, as the home platform's is: see
+ *     posixFullPath.  Drive prefixes mean nothing here: "C:" is a name.
+ *  4. A standard stream whose descriptor is not open has no output (-1).
+ *  5. A message box is shown where a person would see it: on the
+ *     controlling terminal, or in the system log when there is none.
+ */
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t nativePathSize = PATH_MAX;
+
+/* Decision 2: copies path into native with '\' turned into '/'.  False when
+ * it does not fit, which the callers report as a failed query. */
+bool toNative(const char *path, char *native) {
+  size_t length = strlen(path);
+  if (length >= nativePathSize)
+    return false;
+  for (size_t i = 0; i <= length; i++)
+    native[i] = path[i] == '\\' ? '/' : path[i];
+  return true;
+}
+
+int posixFileMode(const char *path, unsigned *mode) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
+  return 0;
+}
+
+int posixAccess(const char *path, int mode) {
+  char native[nativePathSize];
+  int how = F_OK;
+  if (mode & PL_WRITE)
+    how |= W_OK;
+  if (mode & PL_READ)
+    how |= R_OK;
+  if (!toNative(path, native))
+    return -1;
+  return access(native, how) == 0 ? 0 : -1;
+}
+
+int posixChangeDir(const char *path) {
+  char native[nativePathSize];
+  if (!toNative(path, native))
+    return -1;
+  return chdir(native) == 0 ? 0 : -1;
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+/* Appends the components of text to the absolute path out[0..*length),
+ * kept as "/a/b" ("" is the root).  "." is skipped, ".." removes one
+ * component (none above the root), empty components vanish.  False when
+ * the result would not fit size bytes with its terminating zero. */
+bool appendComponents(char *out, size_t *length, size_t size,
+                      const char *text) {
+  const char *p = text;
+  while (*p) {
+    while (isSeparator(*p))
+      p++;
+    const char *start = p;
+    while (*p && !isSeparator(*p))
+      p++;
+    size_t n = static_cast<size_t>(p - start);
+    if (n == 0 || (n == 1 && start[0] == '.'))
+      continue;
+    if (n == 2 && start[0] == '.' && start[1] == '.') {
+      while (*length > 0 && out[*length - 1] != '/')
+        --*length;
+      if (*length > 0)
+        --*length;
+      continue;
+    }
+    if (*length + 1 + n + 1 > size)
+      return false;
+    out[(*length)++] = '/';
+    memcpy(out + *length, start, n);
+    *length += n;
+  }
+  return true;
+}
+
+/* Decision 3: lexical full path.  A path not beginning with a separator is
+ * taken against the real working directory; "." and ".." are resolved
+ * without touching the disk; repeated separators become one; a trailing
+ * separator is kept; the result is written with '/'; the empty path gives
+ * the working directory.  Null when the result does not fit size bytes. */
+char *posixFullPath(char *out, const char *path, size_t size) {
+  if (out == nullptr || size < 2)
+    return nullptr;
+  size_t length = 0;
+  if (!isSeparator(path[0])) {
+    char cwd[nativePathSize];
+    if (getcwd(cwd, sizeof cwd) == nullptr ||
+        !appendComponents(out, &length, size, cwd))
+      return nullptr;
+  }
+  if (!appendComponents(out, &length, size, path))
+    return nullptr;
+  bool trailing = path[0] != '\0' && isSeparator(path[strlen(path) - 1]);
+  if (length == 0 || trailing) {
+    if (length + 2 > size)
+      return nullptr;
+    out[length++] = '/';
+  }
+  out[length] = '\0';
+  return out;
+}
+
+char *posixWorkingDir(char *buffer, size_t size) { return getcwd(buffer, size); }
+
+const char *posixEnvironment(const char *name) { return getenv(name); }
+
+/* Decision 4. */
+int posixStreamDescriptor(FILE *stream) {
+  int fd = stream != nullptr ? fileno(stream) : -1;
+  if (fd < 0 || fcntl(fd, F_GETFD) == -1)
+    return -1;
+  return fd;
+}
+
+const char *iconName(unsigned style) {
+  switch (style & 0xF0) {
+  case PL_ICON_STOP:
+    return "Error";
+  case PL_ICON_EXCLAMATION:
+    return "Warning";
+  default:
+    return "Information";
+  }
+}
+
+/* Decision 5: "caption [icon]: text" on the terminal, else the system log.
+ * Nothing waits for a button: the answer is OK (1). */
+int posixMessageBox(const char *text, const char *caption, unsigned style) {
+  int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) {
+    dprintf(tty, "%s [%s]: %s\n", caption, iconName(style), text);
+    close(tty);
+    return 1;
+  }
+  int priority = (style & 0xF0) == PL_ICON_STOP          ? LOG_ERR
+                 : (style & 0xF0) == PL_ICON_EXCLAMATION ? LOG_WARNING
+                                                         : LOG_INFO;
+  syslog(LOG_USER | priority, "%s [%s]: %s", caption, iconName(style), text);
+  return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+/* Decision 1. */
+const char PLPathListSeparator = ':';
+
+/* Both copies are constant-initialised: no start-up code runs for them. */
+static constexpr PLCalls posixCalls = {
+    posixFileMode,    posixAccess,           posixFullPath,
+    posixWorkingDir,  posixChangeDir,        strcasecmp,
+    posixEnvironment, posixStreamDescriptor, posixMessageBox,
+    malloc,           calloc,                realloc,
+    free,
+};
+
+const PLCalls PLDefault = posixCalls;
+PLCalls PL = posixCalls;
+
+} // extern "C"

@@ -1,0 +1,2 @@
+// placeholder until the tables land
+#include "quorvel/uttables.h"

@@ -1,0 +1,1 @@
+int cApiSmoke(void) { return 0; }

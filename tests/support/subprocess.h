@@ -1,0 +1,28 @@
+// subprocess.h - runs a program as a child with an exact argument vector,
+// environment and working directory, and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+struct RunSpec {
+  std::string program;              // file to execute
+  std::vector<std::string> argv;    // argv[0] included, as the child sees it
+  std::vector<std::string> env;     // "NAME=value", exactly the child's
+  std::string cwd;                  // empty: the parent's
+  bool closeStdout = false;         // start with no standard output at all
+  bool closeStderr = false;         // start with no standard error at all
+};
+
+struct RunResult {
+  int status = -1;   // exit status, or -1 when the child did not exit
+  int signal = 0;    // the signal that ended it, if any
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+RunResult runProcess(const RunSpec &spec);
+
+}  // namespace qvtest
