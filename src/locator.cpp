@@ -1,2 +1,361 @@
-// placeholder until the locator lands
+/* locator.cpp - option scanning, argument checks, and the installation
+ * locator with its path builders.
+ *
+ * Sections: options; argument checks; locating the installation; builders.
+ */
 #include "quorvel/locator.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/platform.h"
+#include "quorvel/paths.h"
+#include "quorvel/system.h"
+
+namespace {
+
+constexpr size_t nameSize = 1024;   /* candidate path; name with ".exe" */
+constexpr size_t searchSize = 512;  /* search buffer, type name, work area */
+constexpr size_t reportSize = 1024; /* unrecognised-argument report */
+
+const char locatorName[] = "basefind.exe";
+const char typeProbe[] = "pcb\\bin\\basefind.exe"; /* below a directory */
+
+/* One path builder: a reusable buffer and its capacity. */
+struct Builder {
+  char *buffer;
+  int capacity;
+};
+
+Builder shareBuilder, shareBuilder2, toolsBuilder, relShareBuilder, rootBuilder;
+
+/* Copies text into a buffer of size bytes; false (and nothing copied) when
+ * it does not fit. */
+bool copyWithin(char *out, size_t size, const char *text) {
+  size_t length = strlen(text);
+  if (length >= size)
+    return false;
+  memcpy(out, text, length + 1);
+  return true;
+}
+
+/* An input beyond the locator's fixed buffers is refused, never cut: a cut
+ * path would name another place.  SYExit returns only while exit handlers
+ * run; the callers then give up the search. */
+void refuseTooLong(const char *what) {
+  fprintf(stderr, "%s is too long to search for the installation.\n", what);
+  SYExit(2);
+}
+
+char *heapCopy(const char *text) {
+  size_t size = strlen(text) + 1;
+  char *copy = static_cast<char *>(PL.allocate(size));
+  if (copy != nullptr)
+    memcpy(copy, text, size);
+  return copy;
+}
+
+/* Writes probe after p in the search buffer and tests it. */
+bool probeAt(char *search, char *p, const char *probe) {
+  if (static_cast<size_t>(p + 1 - search) + strlen(probe) >= searchSize)
+    return false;
+  strcpy(p + 1, probe);
+  return FTIsExecutable(search) != 0;
+}
+
+/* One component up, like FNParent, but a root stays whole: FNParent gives
+ * "" for /a and C: for C:\a, whose full paths would be the working
+ * directory rather than the root. */
+void parentKeepingRoot(char *path) {
+  char style = FNSeparatorOf(path);
+  if (FNParent(path) == nullptr)
+    return;
+  size_t length = strlen(path);
+  if (length == 0 || path[length - 1] == ':') {
+    path[length] = style;
+    path[length + 1] = '\0';
+  }
+}
+
+/* Walks up from the program's directory, probing for the locator beside
+ * it and for pcb\bin\basefind.exe below each directory.  On success the
+ * search buffer holds the type directory. */
+bool walkUp(char *search) {
+  /* The last separator of either kind: a path such as
+   * C:/inst\tools\pcb\bin\basefind.exe is walked from its own directory. */
+  char *p = FNLastSeparator(search, 0);
+  while (p != nullptr) {
+    if (probeAt(search, p, locatorName) || probeAt(search, p, typeProbe)) {
+      parentKeepingRoot(search);
+      parentKeepingRoot(search);
+      return true;
+    }
+    FNParent(search);
+    FNParent(search);
+    FNParent(search);
+    *p = '\0';
+    p = FNLastSeparator(search, 0);
+  }
+  return false;
+}
+
+/* The type directory when the walk found nothing: "QUORVEL_INSTALL_DIR",
+ * else the directory above a "MORENV" file, else the working directory.
+ * False when the one that applies is too long. */
+bool fallBack(char *search) {
+  const char *install = PL.environment("QUORVEL_INSTALL_DIR");
+  if (install != nullptr)
+    return copyWithin(search, searchSize, install) ||
+           (refuseTooLong("QUORVEL_INSTALL_DIR"), false);
+  const char *morenv = PL.environment("MORENV");
+  if (morenv != nullptr && FTIsRegular(morenv)) {
+    char directory[FN_PATH_SIZE];
+    if (FNSplit(morenv, nullptr, directory, nullptr, nullptr, nullptr) != 0 ||
+        !copyWithin(search, searchSize, directory))
+      return refuseTooLong("MORENV"), false;
+    FNParent(search);
+    return true;
+  }
+  const char *current = DRCurrent(nullptr);
+  if (current[0] == '\0')
+    return false; /* unreadable: already reported, and nothing to go on */
+  return copyWithin(search, searchSize, current) ||
+         (refuseTooLong("The working directory"), false);
+}
+
+/* Sets one directory value to a heap copy of text. */
+void setValue(char **value, const char *text) { *value = heapCopy(text); }
+
+/* Joins root, tree ("share" or "tools") and type into search. */
+void joinTree(char *search, char *work, const char *tree) {
+  FNJoin(work, kelRoot, tree);
+  FNJoin(search, work, kelType);
+}
+
+/* The "PATH" candidate for one entry.  An empty entry stands for the
+ * current directory and gives the program alone; every other entry, the
+ * last one included even when empty, gets "/" and the program, whatever
+ * separator it already ends with.  False when it does not fit. */
+bool pathCandidate(char *candidate, const char *entry, size_t length,
+                   bool last, const char *program) {
+  if (length == 0 && !last)
+    return copyWithin(candidate, nameSize, program);
+  size_t programLength = strlen(program);
+  if (length + 1 + programLength >= nameSize)
+    return false;
+  memcpy(candidate, entry, length);
+  candidate[length] = '/';
+  memcpy(candidate + length + 1, program, programLength + 1);
+  return true;
+}
+
+const char *build(Builder &builder, const char *base, const char *name) {
+  return INBuildPath(&builder.buffer, &builder.capacity, base, name);
+}
+
+} // namespace
+
+extern "C" {
+
+/* ---- Options ----------------------------------------------------------- */
+
+const char *const OptionNames[] = {"t", "s", nullptr};
+int OPIndex = 1; /* default scan position */
+
+int OPScan(int *argc, char **argv, const char *const *names, char **value,
+           int *position) {
+  int *scan = position != nullptr ? position : &OPIndex;
+  for (int i = *scan; i < *argc; i++) {
+    const char *argument = argv[i];
+    if (argument == nullptr || argument[0] != '-')
+      continue;
+    const char *option = argument + 1;
+    size_t n = strlen(option);
+    for (int entry = 0; names[entry] != nullptr; entry++) {
+      const char *name = names[entry];
+      /* strncmp stops at the end of a shorter name, so a prefix never
+       * matches: the argument must be the whole name, ':' marker or not. */
+      if (strncmp(name, option, n) != 0 ||
+          (name[n] != '\0' && name[n] != ':'))
+        continue;
+      argv[i++] = nullptr;
+      char *found = nullptr;
+      if (name[n] == ':' && i < *argc && argv[i] != nullptr &&
+          argv[i][0] != '-') {
+        found = argv[i];
+        argv[i++] = nullptr;
+      }
+      if (value != nullptr)
+        *value = found;
+      *scan = i;
+      return entry;
+    }
+  }
+  OPCompact(argc, argv);
+  *scan = *argc;
+  return -1;
+}
+
+int OPCompact(int *argc, char **argv) {
+  int kept = 0;
+  for (int i = 0; i < *argc; i++)
+    if (argv[i] != nullptr)
+      argv[kept++] = argv[i];
+  *argc = kept;
+  return kept;
+}
+
+/* ---- Argument checks --------------------------------------------------- */
+
+int OPHas(int argc, char **argv, const char *name) {
+  for (int i = argc - 1; i >= 1; i--)
+    if (argv[i] != nullptr && argv[i][0] == '-' && strcmp(argv[i] + 1, name) == 0)
+      return 1;
+  return 0;
+}
+
+void OPReportUnrecognized(int argc, char **argv) {
+  if (argc <= 1)
+    return;
+  char report[reportSize];
+  /* snprintf cuts at the buffer's end and keeps the terminating zero. */
+  size_t used = static_cast<size_t>(snprintf(report, sizeof report, "%s", argv[1]));
+  for (int i = 2; i < argc && used < sizeof report; i++)
+    used += static_cast<size_t>(
+        snprintf(report + used, sizeof report - used, ",%s", argv[i]));
+  if (used < sizeof report)
+    snprintf(report + used, sizeof report - used, "%s",
+             argc == 2 ? " is an unrecognized argument.\n"
+                       : " are unrecognized arguments.\n");
+  fputs(report, stderr);
+}
+
+/* ---- Locating the installation ----------------------------------------- */
+
+char *kelRoot;   /* absolute installation root */
+char *kelShare;  /* root/share/type */
+char *kelTools;  /* root/tools/type */
+char *kelRShare; /* share/type */
+char *kelType;   /* name of the type directory */
+
+void INFatal(const char *message) {
+  /* Written as plain text: a message is never taken as a format. */
+  fputs(message, stderr);
+  SYExit(2);
+}
+
+int INRegisterProgram(const char *name) {
+  if (name == nullptr || name[0] == '\0')
+    return INFatal("cannot register a NULL or empty program name.\n"), 0;
+  if (strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr) {
+    if (strlen(name) >= nameSize)
+      return refuseTooLong("The program path"), 0;
+    INFindInstallation(name);
+    return 0;
+  }
+
+  char program[nameSize], extension[FN_PATH_SIZE];
+  if (strlen(name) + 4 >= sizeof program ||
+      FNSplit(name, nullptr, nullptr, nullptr, nullptr, extension) != 0)
+    return refuseTooLong("The program name"), 0;
+  size_t length = strlen(name);
+  memcpy(program, name, length);
+  strcpy(program + length, extension[0] != '\0' ? "" : ".exe");
+
+  const char *path = PL.environment("PATH");
+  if (path == nullptr || path[0] == '\0')
+    return INFatal("Unable to get the PATH environment variable.\n"), 0;
+
+  char candidate[nameSize];
+  const char *found = ".";
+  for (const char *entry = path;;) {
+    const char *next = strchr(entry, PLPathListSeparator);
+    size_t length = next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry);
+    /* An entry too long to form a candidate is passed over. */
+    if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
+        FTIsExecutable(candidate)) {
+      found = candidate;
+      break;
+    }
+    if (next == nullptr)
+      break;
+    entry = next + 1;
+  }
+  INFindInstallation(found);
+  return 0;
+}
+
+void INFindInstallation(const char *path) {
+  char search[searchSize], work[searchSize];
+  /* A relative start path is made absolute first: walking up a relative
+   * path would stop at its first component and take that for the root. */
+  char full[FN_PATH_SIZE];
+  if (strlen(path) < sizeof search && FNLastSeparator(path, 0) != nullptr &&
+      !FNIsAbsolute(path))
+    path = DRFullPath(full, path);
+  if (!copyWithin(search, sizeof search, path))
+    return refuseTooLong("The program path");
+  if (!walkUp(search) && !fallBack(search))
+    return;
+  /* R/tools/T/ names the type T, as R/tools/T does. */
+  FNTrimSeparators(search);
+
+  char type[FN_PATH_SIZE];
+  FNSplit(search, nullptr, nullptr, nullptr, type, nullptr);
+  setValue(&kelType, type);
+
+  strcpy(work, search);
+  parentKeepingRoot(work);
+  parentKeepingRoot(work);
+  setValue(&kelRoot, DRFullPath(nullptr, work));
+  if (kelRoot == nullptr || kelType == nullptr)
+    return; /* out of memory: the builders find no base and give null */
+  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > sizeof search)
+    return refuseTooLong("The installation root");
+
+  joinTree(search, work, "share");
+  setValue(&kelShare, search);
+  joinTree(search, work, "tools");
+  setValue(&kelTools, search);
+  FNJoin(search, "share", kelType);
+  setValue(&kelRShare, search);
+}
+
+/* ---- Builders ---------------------------------------------------------- */
+
+const char *INBuildPath(char **buffer, int *capacity, const char *base,
+                        const char *name) {
+  if (name == nullptr)
+    name = "";
+  if (name[0] == '/')
+    return name;
+  if (base == nullptr)
+    return nullptr; /* the installation is not known (yet) */
+  size_t needed = strlen(base) + strlen(name) + 4;
+  if (needed > static_cast<size_t>(*capacity)) {
+    PL.release(*buffer);
+    *buffer = needed <= 0x7FFFFFFF ? static_cast<char *>(PL.allocate(needed)) : nullptr;
+    *capacity = *buffer != nullptr ? static_cast<int>(needed) : 0;
+    if (*buffer == nullptr)
+      return nullptr;
+  }
+  return FNJoin(*buffer, base, name);
+}
+
+const char *INShareFile(const char *name) { return build(shareBuilder, kelShare, name); }
+const char *INShareFile2(const char *name) { return build(shareBuilder2, kelShare, name); }
+const char *INToolsFile(const char *name) { return build(toolsBuilder, kelTools, name); }
+const char *INRelShareFile(const char *name) { return build(relShareBuilder, kelRShare, name); }
+const char *INRootFile(const char *name) { return build(rootBuilder, kelRoot, name); }
+
+const char *INType(void) { return kelType; }
+
+void INListDirs(void) {
+  const char *labels[] = {"kelShare  = %s\n", "kelRShare = %s\n", "kelTools  = %s\n",
+                          "kelRoot   = %s\n", "kelType   = %s\n"};
+  const char *values[] = {kelShare, kelRShare, kelTools, kelRoot, kelType};
+  for (int i = 0; i < 5; i++)
+    printf(labels[i], values[i] != nullptr ? values[i] : "");
+}
+
+} // extern "C"

@@ -1,1 +1,203 @@
-#include <gtest/gtest.h>
+// tool_test.cpp - basefind run as a child process on real installation
+// trees, with a chosen argv[0], environment and working directory.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/subprocess.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using qvtest::RunResult;
+using qvtest::RunSpec;
+
+// {root} in a text stands for the temporary tree's root.
+std::string expand(std::string text, const std::string &root) {
+  for (size_t at; (at = text.find("{root}")) != std::string::npos;)
+    text.replace(at, 6, root);
+  return text;
+}
+
+class BasefindTool : public qvtest::TempTree {
+protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    // inst: an installation of type pcb; cad: another program's type.
+    installTool("inst/tools/pcb/bin/basefind.exe");
+    makeDir("inst/share/pcb");
+    makeDir("inst/tools/cad/bin");
+    makeDir("inst/tools/pcb/bin/sub");
+    makeDir("elsewhere");
+    makeDir("work/tools/T");
+  }
+
+  // Runs the tool with argv[0] and args; env holds the whole environment
+  // (HOME is added when missing); cwd is relative to the tree.
+  RunResult run(const std::string &argv0, std::vector<std::string> args,
+                std::vector<std::string> env = {"PATH=/usr/bin:/bin"},
+                const std::string &cwd = "") {
+    RunSpec spec;
+    spec.program = path("inst/tools/pcb/bin/basefind.exe");
+    spec.argv.push_back(expand(argv0, root_));
+    for (auto &arg : args)
+      spec.argv.push_back(expand(arg, root_));
+    bool home = false;
+    for (auto &entry : env) {
+      spec.env.push_back(expand(entry, root_));
+      home = home || entry.rfind("HOME=", 0) == 0;
+    }
+    if (!home)
+      spec.env.push_back("HOME=/home/tester");
+    spec.cwd = path(cwd);
+    return qvtest::runProcess(spec);
+  }
+};
+
+struct Case {
+  const char *what;
+  std::string argv0;
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  std::string cwd;
+  std::string out;  // expected standard output, {root} expanded
+};
+
+const std::string full = "{root}/inst/tools/pcb/bin/basefind.exe";
+const std::vector<std::string> plainEnv = {"PATH=/usr/bin:/bin"};
+
+TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
+  const std::vector<Case> cases = {
+      // Options and names.
+      {"no arguments", full, {}, plainEnv, "", "{root}/inst/share/pcb\n"},
+      {"tools tree", full, {"-t", "bin"}, plainEnv, "", "{root}/inst/tools/pcb/bin\n"},
+      {"-t alone", full, {"-t"}, plainEnv, "", "{root}/inst/tools/pcb\n"},
+      {"-s then -t", full, {"-s", "-t", "x"}, plainEnv, "", "{root}/inst/tools/pcb/x\n"},
+      {"-t then -s", full, {"-t", "-s", "x"}, plainEnv, "", "{root}/inst/tools/pcb/x\n"},
+      {"option after name", full, {"x", "-t"}, plainEnv, "", "{root}/inst/tools/pcb/x\n"},
+      {"share by -s", full, {"-s", "lib/a.txt"}, plainEnv, "", "{root}/inst/share/pcb/lib/a.txt\n"},
+      {"rooted name", full, {"/abs/name"}, plainEnv, "", "/abs/name\n"},
+      {"last of several", full, {"a", "b", "c"}, plainEnv, "", "{root}/inst/share/pcb/c\n"},
+      {"unknown option is a name", full, {"-x"}, plainEnv, "", "{root}/inst/share/pcb/-x\n"},
+      {"prefix is no option", full, {"-tx"}, plainEnv, "", "{root}/inst/share/pcb/-tx\n"},
+      {"name with trailing separators", full, {"-t", "bin//"}, plainEnv, "", "{root}/inst/tools/pcb/bin\n"},
+      // Where the installation is found from.
+      {"both separators in the start path", "{root}/inst\\tools\\pcb\\bin\\basefind.exe",
+       {"x"}, plainEnv, "", "{root}/inst/share/pcb/x\n"},
+      {"another program below tools", "{root}/inst/tools/cad/bin/prog", {"-t"}, plainEnv, "",
+       "{root}/inst/tools/pcb\n"},
+      {"a program below bin", "{root}/inst/tools/pcb/bin/sub/prog", {}, plainEnv, "",
+       "{root}/inst/share/pcb\n"},
+      {"bare name on PATH", "basefind.exe", {"x"},
+       {"PATH=/nonexistent:{root}/inst/tools/pcb/bin/:/usr/bin"}, "", "{root}/inst/share/pcb/x\n"},
+      {"bare name gains .exe", "basefind", {"-t"}, {"PATH={root}/inst/tools/pcb/bin"}, "",
+       "{root}/inst/tools/pcb\n"},
+      {"empty PATH entry is the working directory", "basefind", {"-t"},
+       {"PATH=/nonexistent::/usr/bin"}, "inst/tools/pcb/bin", "{root}/inst/tools/pcb\n"},
+      {"relative start path", "bin/basefind.exe", {"-t", "x"}, plainEnv, "inst/tools/pcb",
+       "{root}/inst/tools/pcb/x\n"},
+      {"relative path from the root", "tools/pcb/bin/basefind.exe", {}, plainEnv, "inst",
+       "{root}/inst/share/pcb\n"},
+      {"dot-dot in the start path", "../pcb/bin/basefind.exe", {"-t"}, plainEnv, "inst/tools/cad",
+       "{root}/inst/tools/pcb\n"},
+      // Fallbacks when no locator is found on the way up.
+      {"QUORVEL_INSTALL_DIR", "{root}/elsewhere/prog", {"x"},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR={root}/other/tools/T"}, "", "{root}/other/share/T/x\n"},
+      {"QUORVEL_INSTALL_DIR with trailing separator", "{root}/elsewhere/prog", {"-t"},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR={root}/other/tools/T/"}, "", "{root}/other/tools/T\n"},
+      {"QUORVEL_INSTALL_DIR before MORENV", "{root}/elsewhere/prog", {},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR={root}/q/tools/A", "MORENV={root}/inst/tools/pcb/bin/basefind.exe"},
+       "", "{root}/q/share/A\n"},
+      {"MORENV file", "{root}/elsewhere/prog", {"x"},
+       {"PATH=/bin", "MORENV={root}/m/share/T/sub/env.txt"}, "", "{root}/m/share/T/x\n"},
+      {"MORENV naming a directory is ignored", "{root}/elsewhere/prog", {"x"},
+       {"PATH=/bin", "MORENV={root}/m/share/T/sub"}, "work/tools/T", "{root}/work/share/T/x\n"},
+      {"working directory", "{root}/elsewhere/prog", {"-t", "x"}, plainEnv, "work/tools/T",
+       "{root}/work/tools/T/x\n"},
+      {"bare name not on PATH", "basefind", {}, {"PATH=/nonexistent"}, "work/tools/T",
+       "{root}/work/share/T\n"},
+  };
+  makeFile("m/share/T/sub/env.txt", "X=1\n");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult result = run(c.argv0, c.args, c.env, c.cwd);
+    EXPECT_EQ(result.out, expand(c.out, root_));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST_F(BasefindTool, StartupErrorsEndWithStatusTwo) {
+  struct Error {
+    const char *what;
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  const std::string noName = "cannot register a NULL or empty program name.\n";
+  const std::string noPath = "Unable to get the PATH environment variable.\n";
+  const std::vector<Error> errors = {
+      {"empty program name", {""}, plainEnv, noName},
+      {"no argument vector at all", {}, plainEnv, noName},
+      {"bare name without PATH", {"basefind"}, {}, noPath},
+      {"bare name with empty PATH", {"basefind", "-t"}, {"PATH="}, noPath},
+      {"over-long start path", {"/" + std::string(1100, 'a') + "/basefind.exe"}, plainEnv,
+       "The program path is too long to search for the installation.\n"},
+      {"over-long directory to search", {"/" + std::string(600, 'a') + "/basefind.exe"}, plainEnv,
+       "The program path is too long to search for the installation.\n"},
+      {"over-long QUORVEL_INSTALL_DIR", {"/elsewhere/prog"},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR=/" + std::string(600, 'q')},
+       "QUORVEL_INSTALL_DIR is too long to search for the installation.\n"},
+  };
+  for (const auto &e : errors) {
+    SCOPED_TRACE(e.what);
+    RunSpec spec;
+    spec.program = path("inst/tools/pcb/bin/basefind.exe");
+    spec.argv = e.argv;
+    spec.env = e.env;
+    RunResult result = qvtest::runProcess(spec);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, e.err);
+  }
+}
+
+TEST_F(BasefindTool, OverLongPathEntryIsPassedOver) {
+  std::string env = "PATH=/" + std::string(2000, 'p') + ":{root}/inst/tools/pcb/bin";
+  RunResult result = run("basefind.exe", {"-t"}, {env});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, root_ + "/inst/tools/pcb\n");
+}
+
+TEST_F(BasefindTool, VeryLongNameIsJoinedWhole) {
+  std::string name(100000, 'n');
+  RunResult result = run(full, {name});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, root_ + "/inst/share/pcb/" + name + "\n");
+}
+
+TEST_F(BasefindTool, UnwritableOutputIsAFailure) {
+  RunSpec spec;
+  spec.program = path("inst/tools/pcb/bin/basefind.exe");
+  spec.argv = {spec.program, "-t"};
+  spec.env = {"PATH=/bin", "HOME=/home/tester"};
+  spec.closeStdout = true;
+  EXPECT_EQ(qvtest::runProcess(spec).status, 1);
+}
+
+TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
+  // A shell enters the directory, removes it and then becomes the tool.
+  makeDir("gone/tools/T");
+  RunSpec spec;
+  spec.program = "/bin/bash";
+  spec.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\"",
+               "bash", path("gone/tools/T"), path("elsewhere/prog"),
+               path("inst/tools/pcb/bin/basefind.exe")};
+  spec.env = {"PATH=/bin", "HOME=/home/tester"};
+  RunResult result = qvtest::runProcess(spec);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "getwd error\n");
+}
+
+}  // namespace

@@ -1,1 +1,25 @@
-int main() { return 1; }
+/* main.cpp - basefind [-t | -s] [name]: prints the absolute path of name in
+ * the installation's share tree, or its tools tree with -t. */
+#include <stdio.h>
+
+#include "quorvel/locator.h"
+#include "quorvel/system.h"
+
+int main(int argc, char **argv) {
+  int status = 1;
+  INRegisterProgram(argc > 0 ? argv[0] : nullptr);
+
+  bool tools = false;
+  int position = 1, option;
+  while ((option = OPScan(&argc, argv, OptionNames, nullptr, &position)) != -1)
+    if (option == 0)
+      tools = true;
+
+  /* The program name is argv[0]: the name is the last argument left. */
+  const char *name = argc > 1 ? argv[argc - 1] : "";
+  const char *path = tools ? INToolsFile(name) : INShareFile(name);
+  /* A path that could not be written is no answer. */
+  if (path != nullptr && printf("%s\n", path) >= 0 && fflush(stdout) == 0)
+    status = 0;
+  return SYExit(status);
+}

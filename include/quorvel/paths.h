@@ -6,7 +6,9 @@
  *
  * Separator style: '\' if a text holds any '\', else '/' if it holds any
  * '/', else none (0).  Joins and full paths write one style; splitting,
- * cutting and trimming keep the separators as written.
+ * cutting and trimming keep the separators as written.  Where neither input
+ * has a style, the home text's style is used; that first use starts the
+ * directory service (see DRInit).
  */
 #ifndef QUORVEL_PATHS_H
 #define QUORVEL_PATHS_H
@@ -22,9 +24,11 @@ extern "C" {
 
 /*   a/b\c => '\'    a/b => '/'    abc => 0 */
 char FNSeparatorOf(const char *text);
-/* Every '/' and '\' of text becomes style; gives text. */
+/* Every '/' and '\' of text becomes style (style 0 leaves text alone);
+ * gives text. */
 char *FNSetSeparators(char *text, char style);
-/* Last '/' or '\' (or ':' when countColon), or null. */
+/* Last '/' or '\' (or ':' when countColon), or null.
+ *   a/b\c => \c    C:x with countColon => :x    C:x without => null */
 char *FNLastSeparator(const char *text, int countColon);
 /*   a// => a    C:\ => C:\    / => /   ; gives text */
 char *FNTrimSeparators(char *text);
@@ -33,19 +37,29 @@ char *FNTrimSeparators(char *text);
  *   a => null   a/ => null (text becomes a) */
 char *FNParent(char *path);
 /* Splits path into the outputs that are non-null; each must hold
- * FN_PATH_SIZE bytes.  defaultExt (may be null) is added to a name with no
- * dot.  C:\dir\file.txt => dir C:\dir, name file.txt, stem file, ext txt;
- * C:file => dir C:.\ (with a '\' home text), name file.
+ * FN_PATH_SIZE bytes and may be the path itself.  An output with no part
+ * is empty.  defaultExt (may be null) is added to a name with no dot.
+ *   C:\dir\file.txt => dir C:\dir, name file.txt, stem file, ext txt
+ *   C:file          => dir C:.\ (with a '\' home text; C:. with none), name file
+ *   dir/            => dir dir; name, stem, ext empty
+ *   a//b => dir a     /file => dir /     C:\file => dir C:\
+ *   archive.tar.gz => stem archive.tar, ext gz     .. => stem .., ext empty
+ *   foo, default exe  => name foo.exe, stem foo, ext exe
+ *   foo., default exe => name foo., stem foo, ext empty
  * Gives 0, or -1 with every output empty when the path has FN_PATH_SIZE or
- * more characters or a result would not fit. */
+ * more characters or a part would not fit (a bare drive adds .\ to the
+ * directory, a default extension lengthens the name). */
 int FNSplit(const char *path, const char *defaultExt, char *directory,
             char *stem, char *name, char *extension);
 /* Joins directory and name (may be null) in one separator style:
  *   C:\a + b => C:\a\b   a/ + /b => a//b   C:\a + D:\x => C:\a\\x
- * out must hold strlen(directory) + strlen(name) + 2 bytes.  Gives out. */
+ *   C: + x => C:\x (with a '\' home text)   a/b/ + "" => a/b
+ * out must hold strlen(directory) + strlen(name) + 2 bytes and may be the
+ * directory itself.  Gives out. */
 char *FNJoin(char *out, const char *directory, const char *name);
-/* Copies the texts, ended by a null argument, one after another into out;
- * out must hold them all.  Gives out. */
+/* Copies the texts, ended by a null pointer, one after another into out;
+ * out must hold them all, and only the first text may lie in out.
+ * Gives out. */
 char *FNConcat(char *out, ...);
 /* Copies source to destination; gives destination's terminating zero. */
 char *FNAppend(char *destination, const char *source);
@@ -61,53 +75,98 @@ typedef int (*DRChangeDirHook)(const char *path);
 extern char *CurrentDirBuffer;           /* 1024 bytes, after DRInit */
 extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default result */
 
+/* Starts the directory service: allocates CurrentDirBuffer (the process
+ * ends with status 1 when it cannot be had) and computes the home text,
+ * each once.  DRHome, DRCurrent, DRFullPath, DRSetHooks, DRChange and
+ * DRSamePath call it on first use.  Gives the home text. */
 const char *DRInit(void);
-/* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else "\". */
+/* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else "\".
+ * The text stays valid for the process.  A home text of FN_PATH_SIZE or
+ * more characters, or a composed one that cannot be copied to the heap,
+ * is replaced by its separator style alone ("\", "/" or ""), which is all
+ * it is used for. */
 const char *DRComputeHome(void);
 /* The home text, copied into out (FN_PATH_SIZE bytes) when out is given. */
 const char *DRHome(char *out);
 /* The working directory, read afresh, in out (FN_PATH_SIZE bytes) or in
  * CurrentDirBuffer. */
 const char *DRCurrent(char *out);
+/* Reads the working directory into CurrentDirBuffer, through the read
+ * hook when one is installed.  When it cannot be had (the hook gives null
+ * or leaves the buffer unterminated, or the system call fails), writes
+ * "getwd error\n" to standard error and the buffer takes "PATH" instead,
+ * or the empty text when "PATH" is unset or does not fit. */
 void DRRefreshCurrent(void);
-/* Absolute form of path in out (FN_PATH_SIZE bytes) or FullPathBuffer,
- * in the path's separator style (else the home text's).  When it cannot
- * be formed, out holds the path unchanged (cut to fit). */
+/* Absolute form of path in out (FN_PATH_SIZE bytes, may be the path
+ * itself) or FullPathBuffer, in the path's separator style (else the home
+ * text's), made against the process's own working directory:
+ *   a/b => <working directory>/a/b    /x/./y/../z => /x/z
+ * When it cannot be formed, out holds the path unchanged; a path of
+ * FN_PATH_SIZE or more characters gives the empty text. */
 char *DRFullPath(char *out, const char *path);
 
 /* ---- File tests -------------------------------------------------------- */
 
+/* 1 when path is a regular file, else 0. */
 int FTIsRegular(const char *path);
+/* Nonzero when path exists and has the owner-execute bit, else 0. */
 int FTIsExecutable(const char *path);
 
 /* ---- Further path operations ------------------------------------------- */
 
+/* "NUL" */
 const char *FNNullDevice(void);
-/* directory (restyled) + stem + "." extension + tail, each may be null;
- * out must hold FN_PATH_SIZE bytes.   C:\out, report, txt => C:\out\report.txt */
+/* directory + stem + "." extension + tail, each may be null; a directory
+ * not ending in '/', '\' or ':' gets a separator and is restyled (its own
+ * style, else the home text's).  out must hold FN_PATH_SIZE bytes; a
+ * result that does not fit gives the empty text.
+ *   C:\out, report, txt => C:\out\report.txt   a/b, report, txt => a/b/report.txt
+ *   C:, report, txt => C:report.txt            null, report, txt => report.txt */
 char *FNCompose(char *out, const char *directory, const char *stem,
                 const char *extension, const char *tail);
+/* Copies source to destination: -1 for a null source (destination left
+ * alone), else 0. */
 int FNCopy(const char *source, char *destination);
+/* As FNCopy, then FNTrimSeparators on destination. */
 int FNCopyTrimmed(const char *source, char *destination);
+/* 1 when a and b are equal byte for byte, else 0. */
 int FNEqual(const char *a, const char *b);
+/* '\' => '/'; gives text. */
 char *FNToSlashes(char *text);
+/* '/' => '\'; text may be null; gives text. */
 char *FNToBackslashes(char *text);
+/* FNSetSeparators(text, '/'). */
 char *FNForwardSlashes(char *text);
+/* When both are non-null, destination = source with '/' => '\'.  Gives 1. */
 int FNNativeCopy(const char *source, char *destination);
 /*   \x /x C:\x => 1    C:x x => 0 */
 int FNIsAbsolute(const char *path);
 /* A form fit for a status query on a directory; buffer holds
- * FN_DIRFORM_SIZE bytes.   dir\ => dir   C:\ => C:\   C: => C:/ */
+ * FN_DIRFORM_SIZE bytes.   dir\ => dir   dir\\ => dir\   C:\ => C:\
+ * C: => C:/   "" => "".  Gives path itself or buffer, or null when the
+ * form would not fit buffer. */
 const char *FNDirForm(const char *path, char *buffer);
 
+/* Installs both hooks; null means the system call is used. */
 void DRSetHooks(DRChangeDirHook change, DRReadDirHook read);
+/* Changes the working directory through the hook or the system: 0 on
+ * success. */
 int DRChange(const char *path);
+/* 1 when the full forms of a and b are equal without regard to case or
+ * separator, else 0 (also when either cannot be formed).
+ *   C:/Temp/x, c:\temp\X => 1 */
 int DRSamePath(const char *a, const char *b);
 
-int FTExists(const char *path);
-int FTIsReadable(const char *path);
+/* Access tests, with '\' and '/' both separators. */
+int FTExists(const char *path);   /* 1 when path exists, else 0 */
+int FTIsReadable(const char *path); /* 1 when path can be read, else 0 */
+/* 2 writable; 1 does not exist; 0 exists but is not writable. */
 int FTWriteStatus(const char *path);
+/* -1 no such path (or a form of it that does not fit FNDirForm's buffer);
+ * 0 not a directory; 1 a directory that is not writable; 2 a writable
+ * directory.  A trailing separator is allowed. */
 int FTDirStatus(const char *path);
+/* 1 when path is a directory (trailing separator allowed), else 0. */
 int FTIsDirectory(const char *path);
 
 #ifdef __cplusplus

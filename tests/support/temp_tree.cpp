@@ -1,17 +1,40 @@
 // temp_tree.cpp - the temporary-tree fixture.
 #include "support/temp_tree.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace qvtest {
 
+namespace {
+
+// A new directory with a random name under the system's temporary
+// directory; create_directory reports whether it was made by this call,
+// so a name already taken is simply passed over.
+fs::path makeUniqueDir() {
+  static std::mt19937_64 random{std::random_device{}()};
+  fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char name[32];
+    snprintf(name, sizeof name, "qvtest-%012llx",
+             static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    std::error_code error;
+    if (fs::create_directory(base / name, error))
+      return base / name;
+  }
+  return {};
+}
+
+}  // namespace
+
 void TempTree::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "qvtest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  root_ = fs::canonical(pattern).string();
+  fs::path made = makeUniqueDir();
+  ASSERT_FALSE(made.empty()) << "no temporary directory could be made";
+  root_ = fs::canonical(made).generic_string();
 }
 
 void TempTree::TearDown() {

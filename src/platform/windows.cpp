@@ -1,0 +1,87 @@
+/* windows.cpp - the platform interface on Windows, on the C runtime itself.
+ *
+ * This file may hold only code that works on every Windows system.  Each
+ * call is the runtime's own, with its own answers (drive letters, "C:"
+ * relative paths, UNC names, the mode bits it reports); only two results
+ * are brought to the interface's convention:
+ *
+ *  1. A standard stream with no output behind it (a program without a
+ *     console, a child started with no standard error) has descriptor -1;
+ *     the runtime says -2, or gives a descriptor with no handle behind it.
+ *  2. A message box that cannot be shown gives -1; the system says 0.
+ */
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <direct.h>
+#include <io.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+/* The 64-bit size form, so that a file of 2 GB or more still has a mode. */
+int windowsFileMode(const char *path, unsigned *mode) {
+  struct _stat64 status;
+  if (_stat64(path, &status) != 0)
+    return -1;
+  *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
+  return 0;
+}
+
+/* Never with a null out: the runtime would allocate the result itself. */
+char *windowsFullPath(char *out, const char *path, size_t size) {
+  return out != nullptr ? _fullpath(out, path, size) : nullptr;
+}
+
+char *windowsWorkingDir(char *buffer, size_t size) {
+  return _getcwd(buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
+}
+
+const char *windowsEnvironment(const char *name) { return getenv(name); }
+
+/* Decision 1. */
+int windowsStreamDescriptor(FILE *stream) {
+  int fd = stream != nullptr ? _fileno(stream) : -1;
+  if (fd < 0)
+    return -1;
+  intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1 || handle == -2 || handle == 0)
+    return -1;
+  return fd;
+}
+
+/* Decision 2. */
+int windowsMessageBox(const char *text, const char *caption, unsigned style) {
+  int button = MessageBoxA(nullptr, text, caption, style);
+  return button > 0 ? button : -1;
+}
+
+} // namespace
+
+extern "C" {
+
+/* Entries of "PATH" are separated by ';'. */
+const char PLPathListSeparator = ';';
+
+/* Both copies are constant-initialised: no start-up code runs for them. */
+static constexpr PLCalls windowsCalls = {
+    windowsFileMode,    _access,
+    windowsFullPath,    windowsWorkingDir,
+    _chdir,             _stricmp,
+    windowsEnvironment, windowsStreamDescriptor,
+    windowsMessageBox,  malloc,
+    calloc,             realloc,
+    free,
+};
+
+const PLCalls PLDefault = windowsCalls;
+PLCalls PL = windowsCalls;
+
+} // extern "C"
