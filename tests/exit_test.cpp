@@ -11,6 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "platform/platform.h"
 #include "quorvel/system.h"
 
@@ -25,16 +27,21 @@ template <int Tag> int mark(int status) {
 void *failAllocate(size_t) { return nullptr; }
 void *failAllocateZeroed(size_t, size_t) { return nullptr; }
 
-class ExitHandlerTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    style_ = GTEST_FLAG_GET(death_test_style);
+// Death tests re-execute the test binary while one lives, so the child
+// starts with an empty registry.
+class FreshChildren {
+public:
+  FreshChildren() : style_(GTEST_FLAG_GET(death_test_style)) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  void TearDown() override { GTEST_FLAG_SET(death_test_style, style_); }
+  ~FreshChildren() { GTEST_FLAG_SET(death_test_style, style_); }
 
 private:
   std::string style_;
+};
+
+class ExitHandlerTest : public ::testing::Test {
+  FreshChildren fresh_;
 };
 
 TEST_F(ExitHandlerTest, RunInAscendingPriorityNewestFirstAmongEquals) {

@@ -36,13 +36,20 @@ extern void *ReserveBlock;      /* heap block held back for emergencies */
 extern int ReserveSize;         /* size of the reserve ("newreserve") */
 extern int PreviousReserveSize; /* size before the last release ("oldreserve") */
 
-/* 0 when a reserve of size bytes is now held, -1 when it could not be had. */
+/* 0 when a reserve of size bytes is now held, -1 when it could not be had
+ * (or size is negative).  A reserve already held is released first, so a
+ * failure leaves none held; ReserveSize then keeps its value. */
 int SYSetReserve(int size);
-/* Frees the reserve, keeps a smaller one when it was large enough, and
- * reports the release on standard error and as a low-memory message. */
+/* Frees the reserve, keeps one of R - N - 30000 bytes when that is positive
+ * (R the reserve, N bytesNeeded, a negative N taken as 0), and reports the
+ * release on standard error and as a low-memory message (flags 66).  With
+ * no reserve held it only records ReserveSize as PreviousReserveSize. */
 void SYReleaseReserve(int bytesNeeded);
 
-/* Allocation with one retry after SYReleaseReserve; null when both fail. */
+/* Allocation with one retry after SYReleaseReserve (sizes past INT_MAX are
+ * reported as INT_MAX); null when both fail.  A request for 0 bytes is
+ * served as 1 byte, so null always means failure and a block given to
+ * SYRealloc is never freed by a failing call. */
 void *SYMalloc(size_t size);
 void *SYCalloc(size_t count, size_t size);
 void *SYRealloc(void *block, size_t size);
@@ -82,13 +89,16 @@ extern SYSinkFn SYSink;                /* where routed messages go */
 extern SYCaptureRecord *CaptureRecord; /* the open capture, or null */
 
 /* Formats into an 8192-byte buffer (longer results are cut there), counts
- * the box bit, and routes the text. */
+ * the box bit (BoxRequests stops short of overflowing), and routes the
+ * text. */
 void SYMessage(int flags, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
-/* Collects the text in the open capture, or hands it to SYSink. */
+/* Collects the text in the open capture (up to SY_CAPTURE_LIMIT bytes, then
+ * "..."), or hands it to SYSink; from inside a sink call, to SYDefaultSink.
+ * A null text is no message. */
 void SYRoute(int flags, const char *text);
 /* Writes to standard error (standard output when it has no descriptor), or
  * shows a message box when neither stream has output and a box was asked. */
@@ -113,11 +123,14 @@ extern uint16_t ReservedPriorities; /* bit 0: 0 taken; bit 1: 100 taken */
 extern int16_t ExitCallbackState;   /* re-entry state of SYOnExit: 0, 1, 2 */
 
 /* Registers function at priority (0..100; 0 and 100 once each, 2 the final
- * slot).  Gives 0 when registered, -1 when ignored or dropped. */
+ * slot).  Gives 0 when registered, -1 when ignored (while exiting, anything
+ * but 80 in phase 1) or dropped because its table, record or table room
+ * could not be allocated; a dropped 0 or 100 still holds that priority. */
 int SYAtExit(int priority, SYExitFn function);
 /* SYAtExit(80, function); gives 0. */
 int SYAtExitLate(SYExitFn function);
-/* The process-exit callback that runs the handlers. */
+/* The process-exit callback that runs the handlers.  It is put on the
+ * standard library's exit list once, by the first registration. */
 void SYOnExit(void);
 
 /* ---- Capture, output hooks and identity -------------------------------- */
@@ -125,8 +138,14 @@ void SYOnExit(void);
 typedef void (*SYPrinterFn)(int flags, const char *text);
 extern SYPrinterFn SYPrinter; /* SYDefaultPrinter unless replaced */
 
+/* Opens a capture, or nests one level deeper.  When the record cannot be
+ * allocated no capture opens and messages keep going to the sink. */
 void SYBeginCapture(void);
+/* Closes one level; the last close flushes. */
 void SYEndCapture(void);
+/* Hands the collected text, if any, to SYSink with flags 3 and discards the
+ * capture.  A flush or last close asked for by that sink call is left to
+ * the running flush. */
 void SYFlushCapture(void);
 
 /* Installs the hooks; null restores the default of each. */
@@ -144,9 +163,19 @@ extern int SYEnvError; /* last environment-processing error code, 0 none */
 /* Text for SYEnvError (null for 0), and resets SYEnvError to 0. */
 const char *SYEnvErrorText(void);
 
+/* Program name := heap copy of the path's stem (an earlier copy is
+ * released), application name := the same when it is empty, program path
+ * := path itself (the caller keeps it alive).
+ *   C:\suite\bin\tool.exe => tool      bin/ => ""
+ * A null path, or one of FN_PATH_SIZE characters or more, changes nothing;
+ * a copy that cannot be allocated leaves that name as it was. */
 void SYSetIdentity(const char *path);
+/* Where the program path is held ("extract" until SYSetIdentity). */
 const char **SYProgramPathSlot(void);
+/* The application name, "" until set. */
 const char *SYAppName(void);
+/* Application name := heap copy of name (may be the current name); a null
+ * name, or a copy that cannot be allocated, changes nothing. */
 void SYSetAppName(const char *name);
 
 #ifdef __cplusplus
