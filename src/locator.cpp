@@ -287,10 +287,12 @@ int INRegisterProgram(const char *name) {
 
 void INFindInstallation(const char *path) {
   char search[searchSize], work[searchSize];
-  /* A relative start path is made absolute first: walking up a relative
-   * path would stop at its first component and take that for the root. */
+  /* A relative program path is made absolute first: walking up a relative
+   * path would stop at its first component and take that for the root, and
+   * a program found in the working directory has no directory part at all.
+   * "." means that no program file was found. */
   char full[FN_PATH_SIZE];
-  if (strlen(path) < sizeof search && FNLastSeparator(path, 0) != nullptr &&
+  if (strlen(path) < sizeof search && path[0] != '\0' && strcmp(path, ".") != 0 &&
       !FNIsAbsolute(path))
     path = DRFullPath(full, path);
   if (!copyWithin(search, sizeof search, path))

@@ -1,7 +1,7 @@
 // paths.cpp - the path toolkit: path texts, the directory service and file
 // tests.
 //
-// Sections: helpers and state; path texts; directory service; file tests;
+// Sections: state; helpers; path texts; directory service; file tests;
 // further path operations.  The path-text functions never touch the disk;
 // everything that does goes through the platform table PL.
 #include "quorvel/paths.h"
@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "quorvel/system.h"
 
-/* ---- Helpers and state ------------------------------------------------- */
+/* ---- State ------------------------------------------------------------- */
 
 namespace {
 
@@ -25,6 +25,17 @@ struct DirectoryService {
 };
 
 DirectoryService directories; // zero-initialised: no start-up code runs
+
+} // namespace
+
+extern "C" {
+char *CurrentDirBuffer;            /* 1024 bytes, allocated by DRInit */
+char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's result; home scratch */
+}
+
+/* ---- Helpers ----------------------------------------------------------- */
+
+namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -56,7 +67,7 @@ char sharedStyle(const char *a, const char *b) {
   return styleA ? styleA : styleB;
 }
 
-// The style of the home text, initialising the directory service first.
+// The style of the home text; its first use starts the directory service.
 char homeStyle() {
   const char *home = DRHome(nullptr);
   return home ? FNSeparatorOf(home) : 0;
@@ -140,9 +151,6 @@ void giveOutput(char *output, const char *part) {
 } // namespace
 
 extern "C" {
-
-char *CurrentDirBuffer;            /* 1024 bytes, allocated by DRInit */
-char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's result; home scratch */
 
 /* ---- Path texts -------------------------------------------------------- */
 
@@ -238,12 +246,13 @@ char *FNJoin(char *out, const char *directory, const char *name) {
 char *FNConcat(char *out, ...) {
   va_list texts;
   va_start(texts, out);
-  char *end = out;
-  *end = '\0';
+  char *end = out; // out may be the first text, so it is not cleared first
   for (const char *text = va_arg(texts, const char *); text != nullptr;
        text = va_arg(texts, const char *))
     end = FNAppend(end, text);
   va_end(texts);
+  if (end == out)
+    *out = '\0'; // no text, or only empty ones
   return out;
 }
 
@@ -327,11 +336,9 @@ void DRRefreshCurrent(void) {
   }
   if (obtained == nullptr) {
     fputs("getwd error\n", stderr);
-    // "PATH" stands in for the working directory; one too long for the
-    // buffer gives the empty text rather than a cut path.
-    const char *path = PL.environment("PATH");
-    if (path == nullptr || !copyIfFits(buffer, path, FN_PATH_SIZE))
-      buffer[0] = '\0';
+    // No working directory is known: the empty text says so.  ("PATH" is a
+    // list of directories and cannot stand in for one.)
+    buffer[0] = '\0';
     obtained = buffer;
   }
   if (FNSeparatorOf(obtained) == '/')

@@ -94,8 +94,7 @@ const char *DRCurrent(char *out);
 /* Reads the working directory into CurrentDirBuffer, through the read
  * hook when one is installed.  When it cannot be had (the hook gives null
  * or leaves the buffer unterminated, or the system call fails), writes
- * "getwd error\n" to standard error and the buffer takes "PATH" instead,
- * or the empty text when "PATH" is unset or does not fit. */
+ * "getwd error\n" to standard error and the buffer holds the empty text. */
 void DRRefreshCurrent(void);
 /* Absolute form of path in out (FN_PATH_SIZE bytes, may be the path
  * itself) or FullPathBuffer, in the path's separator style (else the home
