@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "heapcopy.h"
 #include "platform/platform.h"
 #include "quorvel/paths.h"
 #include "quorvel/system.h"
@@ -45,14 +46,6 @@ bool copyWithin(char *out, size_t size, const char *text) {
 void refuseTooLong(const char *what) {
   fprintf(stderr, "%s is too long to search for the installation.\n", what);
   SYExit(2);
-}
-
-char *heapCopy(const char *text) {
-  size_t size = strlen(text) + 1;
-  char *copy = static_cast<char *>(PL.allocate(size));
-  if (copy != nullptr)
-    memcpy(copy, text, size);
-  return copy;
 }
 
 /* Writes probe after p in the search buffer and tests it. */

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "heapcopy.h"
 #include "platform/platform.h"
 #include "quorvel/system.h"
 
@@ -77,15 +78,6 @@ char homeStyle() {
 // alone, which is all the home text is used for.
 const char *styleOnlyHome(char style) {
   return style == '\\' ? "\\" : style == '/' ? "/" : "";
-}
-
-// A heap copy of text for the home text, or null.
-char *heapCopy(const char *text) {
-  size_t size = strlen(text) + 1;
-  char *copy = static_cast<char *>(PL.allocate(size));
-  if (copy != nullptr)
-    memcpy(copy, text, size);
-  return copy;
 }
 
 // The parts of one path as FNSplit finds them.

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "heapcopy.h"
 #include "platform/platform.h"
 #include "quorvel/paths.h"
 
@@ -82,14 +83,6 @@ int clampProduct(size_t count, size_t size) {
  * retry of SYRealloc safe: reallocating to 0 may free the block. */
 size_t atLeastOne(size_t size) { return size == 0 ? 1 : size; }
 
-/* A heap copy of text (plain heap), or null. */
-char *copyText(const char *text) {
-  size_t length = strlen(text);
-  char *copy = static_cast<char *>(PL.allocate(length + 1));
-  if (copy != nullptr)
-    memcpy(copy, text, length + 1);
-  return copy;
-}
 
 } // namespace
 
@@ -220,15 +213,24 @@ void SYAllocFailure(const char *source) {
 
 /* ---- Messages ---------------------------------------------------------- */
 
+namespace {
+
+/* Formats into text (SY_MESSAGE_SIZE bytes); a longer result is cut
+ * there, and a null format gives the empty text. */
+void formatMessage(char *text, const char *format, va_list arguments) {
+  text[0] = '\0';
+  if (format != nullptr)
+    vsnprintf(text, SY_MESSAGE_SIZE, format, arguments);
+}
+
+} // namespace
+
 void SYMessage(int flags, const char *format, ...) {
   char text[SY_MESSAGE_SIZE];
-  text[0] = '\0';
-  if (format != nullptr) {
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, format);
+  formatMessage(text, format, arguments);
+  va_end(arguments);
   /* Only zero or not matters; stop short of overflowing. */
   if ((flags & SY_BOX_REQUEST) && BoxRequests <= INT_MAX - SY_BOX_REQUEST)
     BoxRequests += SY_BOX_REQUEST;
@@ -483,13 +485,10 @@ void SYInfo(const char *text) { SYRoute(3, text); }
 
 void SYInfoF(const char *format, ...) {
   char text[SY_MESSAGE_SIZE];
-  text[0] = '\0';
-  if (format != nullptr) {
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, format);
+  formatMessage(text, format, arguments);
+  va_end(arguments);
   SYRoute(3, text);
 }
 
@@ -543,7 +542,7 @@ void SYSetIdentity(const char *path) {
   if (path == nullptr || FNSplit(path, nullptr, nullptr, stem, nullptr,
                                  nullptr) != 0)
     return;
-  char *name = copyText(stem);
+  char *name = heapCopy(stem);
   if (name != nullptr) {
     if (identity.programNameOwned)
       PL.release(const_cast<char *>(identity.programName));
@@ -564,7 +563,7 @@ const char *SYAppName(void) { return identity.appName; }
 void SYSetAppName(const char *name) {
   if (name == nullptr)
     return;
-  char *copy = copyText(name);
+  char *copy = heapCopy(name);
   if (copy == nullptr)
     return;
   if (identity.appNameOwned)

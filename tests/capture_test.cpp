@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fresh_child.h"
 #include "quorvel/system.h"
 
 namespace {
@@ -36,19 +37,6 @@ int recordBox(const char *, const char *, unsigned style) {
 int noConsole(FILE *) { return -1; }
 
 void *failAllocate(size_t) { return nullptr; }
-
-// Death tests re-execute the test binary while one lives, so the child
-// starts with no handlers registered and no capture ever opened.
-class FreshChildren {
-public:
-  FreshChildren() : style_(GTEST_FLAG_GET(death_test_style)) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
-  ~FreshChildren() { GTEST_FLAG_SET(death_test_style, style_); }
-
-private:
-  std::string style_;
-};
 
 class CaptureTest : public ::testing::Test {
 protected:
@@ -227,7 +215,7 @@ TEST_F(CaptureTest, FlushedCaptureReachesABoxOnlyAfterABoxRequestInside) {
 }
 
 TEST_F(CaptureTest, OpenCaptureIsDeliveredAtExit) {
-  FreshChildren fresh;
+  qvtest::FreshChildren fresh;
   EXPECT_EXIT(
       {
         SYSetOutput(nullptr, nullptr);
@@ -248,7 +236,7 @@ int openCaptureDuringExit(int) {
 }
 
 TEST_F(CaptureTest, FirstCaptureOpenedDuringExitIsNotDelivered) {
-  FreshChildren fresh;
+  qvtest::FreshChildren fresh;
   EXPECT_EXIT(
       {
         SYSetOutput(nullptr, nullptr);
@@ -336,7 +324,7 @@ void showIdentity() {
 }
 
 class IdentityTest : public ::testing::Test {
-  FreshChildren fresh_;
+  qvtest::FreshChildren fresh_;
 };
 
 TEST_F(IdentityTest, StemOfThePathNamesTheProgramAndFirstTheApplication) {

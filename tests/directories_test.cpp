@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fresh_child.h"
 #include "quorvel/paths.h"
 #include "support/temp_tree.h"
 
@@ -162,7 +163,7 @@ void exitWhetherHomeIsKept(const char *home) {
 }
 
 TEST(HomeText, IsComputedOnceAndStylesFullPaths) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process each
+  qvtest::FreshChildren fresh; // a fresh process each
   for (const char *home : {"C:\\Users\\x", "/home/x", ""})
     EXPECT_EXIT(exitWhetherHomeIsKept(home), ::testing::ExitedWithCode(0), "")
         << "home text \"" << home << "\"";
@@ -175,7 +176,7 @@ void *noHeap(size_t) { return nullptr; }
 // Every entry that starts the service ends the process when the current
 // directory's buffer cannot be had.
 TEST(FirstUse, EndsTheProcessWhenTheBufferCannotBeHad) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qvtest::FreshChildren fresh;
   struct Row { const char *what; void (*use)(); };
   for (const Row &row : std::vector<Row>{
            {"DRInit", [] { DRInit(); }},

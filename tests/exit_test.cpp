@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/fresh_child.h"
 #include "quorvel/system.h"
 
 namespace {
@@ -27,21 +28,8 @@ template <int Tag> int mark(int status) {
 void *failAllocate(size_t) { return nullptr; }
 void *failAllocateZeroed(size_t, size_t) { return nullptr; }
 
-// Death tests re-execute the test binary while one lives, so the child
-// starts with an empty registry.
-class FreshChildren {
-public:
-  FreshChildren() : style_(GTEST_FLAG_GET(death_test_style)) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
-  ~FreshChildren() { GTEST_FLAG_SET(death_test_style, style_); }
-
-private:
-  std::string style_;
-};
-
 class ExitHandlerTest : public ::testing::Test {
-  FreshChildren fresh_;
+  qvtest::FreshChildren fresh_;
 };
 
 TEST_F(ExitHandlerTest, RunInAscendingPriorityNewestFirstAmongEquals) {

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "quorvel/locator.h"
+#include "support/fresh_child.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ TEST(INBuildPath, WithoutABaseGivesNull) {
 // The locator's state is process-wide: these run in a fresh child process
 // and write what they saw to standard error.
 class LocatorChild : public ::testing::Test {
-protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  qvtest::FreshChildren fresh_;
 };
 
 void say(const char *label, const char *text) {

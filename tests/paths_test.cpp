@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fresh_child.h"
 #include "quorvel/paths.h"
 
 namespace {
@@ -416,7 +417,7 @@ const HomeStyledRow homeStyledRows[] = {
 };
 
 TEST(HomeStyle, DecidesWhenNoInputHasAStyle) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process each
+  qvtest::FreshChildren fresh; // a fresh process each
   for (int home = 0; home < 3; home++) {
     EXPECT_EXIT(
         {
@@ -451,7 +452,7 @@ void exitWhetherStyledCallsStartTheService() {
 }
 
 TEST(HomeStyle, IsNotAskedForWhenAnInputHasAStyle) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qvtest::FreshChildren fresh;
   EXPECT_EXIT(exitWhetherStyledCallsStartTheService(),
               ::testing::ExitedWithCode(0), "");
 }
