@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fakes.h"
 #include "support/fresh_child.h"
 #include "quorvel/system.h"
 
 namespace {
+
+using namespace qvtest;
 
 using ::testing::ExitedWithCode;
 using ::testing::internal::CaptureStderr;
@@ -20,23 +23,13 @@ using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
-struct Delivered {
-  int flags;
-  std::string text;
-};
-std::vector<Delivered> delivered;
-void recordSink(int flags, const char *text) {
-  delivered.push_back({flags, text});
-}
 
 std::vector<unsigned> boxStyles;
 int recordBox(const char *, const char *, unsigned style) {
   boxStyles.push_back(style);
   return 1;
 }
-int noConsole(FILE *) { return -1; }
 
-void *failAllocate(size_t) { return nullptr; }
 
 class CaptureTest : public ::testing::Test {
 protected:

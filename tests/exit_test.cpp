@@ -14,10 +14,14 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/fakes.h"
 #include "support/fresh_child.h"
 #include "quorvel/system.h"
 
 namespace {
+
+using qvtest::failAllocate;
+using qvtest::failAllocateZeroed;
 
 // Writes "<Tag>:<status> ".
 template <int Tag> int mark(int status) {
@@ -25,8 +29,6 @@ template <int Tag> int mark(int status) {
   return 0;
 }
 
-void *failAllocate(size_t) { return nullptr; }
-void *failAllocateZeroed(size_t, size_t) { return nullptr; }
 
 class ExitHandlerTest : public ::testing::Test {
   qvtest::FreshChildren fresh_;

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "quorvel/locator.h"
+#include "support/fakes.h"
 #include "support/fresh_child.h"
 
 namespace {
@@ -49,13 +50,11 @@ TEST(INBuildPath, GrowsItsBufferOnlyWhenNeeded) {
   PL.release(buffer);
 }
 
-void *failAllocation(size_t) { return nullptr; }
-
 TEST(INBuildPath, FailedAllocationLeavesNoBuffer) {
   char *buffer = nullptr;
   int capacity = 0;
   INBuildPath(&buffer, &capacity, "/b", "x");
-  PL.allocate = failAllocation;
+  PL.allocate = qvtest::failAllocate;
   EXPECT_EQ(INBuildPath(&buffer, &capacity, "/b", "a-much-longer-name"), nullptr);
   PL = PLDefault;
   EXPECT_EQ(buffer, nullptr);

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fakes.h"
 #include "quorvel/system.h"
 
 namespace {
+
+using namespace qvtest;
 
 using ::testing::ExitedWithCode;
 using ::testing::internal::CaptureStderr;
@@ -53,9 +56,6 @@ void recordedRelease(void *block) {
   PLDefault.release(block);
 }
 
-void *failAllocate(size_t) { return nullptr; }
-void *failAllocateZeroed(size_t, size_t) { return nullptr; }
-void *failReallocate(void *, size_t) { return nullptr; }
 
 void scriptHeap(const std::string &plan) {
   heap = HeapScript{plan, 0, {}, {}};
@@ -67,14 +67,6 @@ void scriptHeap(const std::string &plan) {
 
 // ---- Recording hooks -------------------------------------------------------
 
-struct Delivered {
-  int flags;
-  std::string text;
-};
-std::vector<Delivered> delivered;
-void recordSink(int flags, const char *text) {
-  delivered.push_back({flags, text});
-}
 
 // Console state: the descriptor each standard stream reports.
 int stderrDescriptor = 2;
