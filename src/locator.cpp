@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "heapcopy.h"
+#include "textcopy.h"
 #include "platform/platform.h"
 #include "quorvel/paths.h"
 #include "quorvel/system.h"
@@ -29,16 +29,6 @@ struct Builder {
 };
 
 Builder shareBuilder, shareBuilder2, toolsBuilder, relShareBuilder, rootBuilder;
-
-/* Copies text into a buffer of size bytes; false (and nothing copied) when
- * it does not fit. */
-bool copyWithin(char *out, size_t size, const char *text) {
-  size_t length = strlen(text);
-  if (length >= size)
-    return false;
-  memcpy(out, text, length + 1);
-  return true;
-}
 
 /* An input beyond the locator's fixed buffers is refused, never cut: a cut
  * path would name another place.  SYExit returns only while exit handlers
@@ -98,13 +88,13 @@ bool walkUp(char *search) {
 bool fallBack(char *search) {
   const char *install = PL.environment("QUORVEL_INSTALL_DIR");
   if (install != nullptr)
-    return copyWithin(search, searchSize, install) ||
+    return copyIfFits(search, install, searchSize) ||
            (refuseTooLong("QUORVEL_INSTALL_DIR"), false);
   const char *morenv = PL.environment("MORENV");
   if (morenv != nullptr && FTIsRegular(morenv)) {
     char directory[FN_PATH_SIZE];
     if (FNSplit(morenv, nullptr, directory, nullptr, nullptr, nullptr) != 0 ||
-        !copyWithin(search, searchSize, directory))
+        !copyIfFits(search, directory, searchSize))
       return refuseTooLong("MORENV"), false;
     FNParent(search);
     return true;
@@ -112,7 +102,7 @@ bool fallBack(char *search) {
   const char *current = DRCurrent(nullptr);
   if (current[0] == '\0')
     return false; /* unreadable: already reported, and nothing to go on */
-  return copyWithin(search, searchSize, current) ||
+  return copyIfFits(search, current, searchSize) ||
          (refuseTooLong("The working directory"), false);
 }
 
@@ -132,7 +122,7 @@ void joinTree(char *search, char *work, const char *tree) {
 bool pathCandidate(char *candidate, const char *entry, size_t length,
                    bool last, const char *program) {
   if (length == 0 && !last)
-    return copyWithin(candidate, nameSize, program);
+    return copyIfFits(candidate, program, nameSize);
   size_t programLength = strlen(program);
   if (length + 1 + programLength >= nameSize)
     return false;
@@ -288,7 +278,7 @@ void INFindInstallation(const char *path) {
   if (strlen(path) < sizeof search && path[0] != '\0' && strcmp(path, ".") != 0 &&
       !FNIsAbsolute(path))
     path = DRFullPath(full, path);
-  if (!copyWithin(search, sizeof search, path))
+  if (!copyIfFits(search, path, sizeof search))
     return refuseTooLong("The program path");
   if (!walkUp(search) && !fallBack(search))
     return;

@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "heapcopy.h"
+#include "textcopy.h"
 #include "platform/platform.h"
 #include "quorvel/system.h"
 
@@ -39,15 +39,6 @@ char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's result; home scratch */
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Copies text into out (size bytes) when it fits with its terminating zero.
-bool copyIfFits(char *out, const char *text, size_t size) {
-  size_t length = strlen(text);
-  if (length >= size)
-    return false;
-  memmove(out, text, length + 1);
-  return true;
-}
 
 // Appends source to text, which holds *length characters in size bytes.
 bool appendIfFits(char *text, size_t *length, size_t size,

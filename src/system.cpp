@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "heapcopy.h"
+#include "textcopy.h"
 #include "platform/platform.h"
 #include "quorvel/paths.h"
 

@@ -15,6 +15,8 @@
  *  4. A standard stream whose descriptor is not open has no output (-1).
  *  5. A message box is shown where a person would see it: on the
  *     controlling terminal, or in the system log when there is none.
+ *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
+ *     too: the build names the executable so (CMakeLists.txt).
  */
 #include "platform/platform.h"
 
