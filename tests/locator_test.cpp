@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 #include "quorvel/locator.h"
+#include "quorvel/paths.h"
+#include "support/environment.h"
 #include "support/fakes.h"
 #include "support/fresh_child.h"
 
@@ -93,10 +95,13 @@ TEST_F(LocatorChild, BuildersBeforeRegistrationGiveNull) {
 }
 
 TEST_F(LocatorChild, ListsTheFiveValuesAndBuildsFromEach) {
+  // The root is the full form of /r: on Windows it gains the current drive.
+  char rootBuffer[FN_PATH_SIZE];
+  const std::string root = DRFullPath(rootBuffer, "/r");
   EXPECT_EXIT(
       {
-        setenv("HOME", "/h", 1);
-        setenv("QUORVEL_INSTALL_DIR", "/r/tools/T", 1);
+        qvtest::setEnv("HOME", "/h");
+        qvtest::setEnv("QUORVEL_INSTALL_DIR", "/r/tools/T");
         INFindInstallation(".");
         fflush(stdout);
         dup2(2, 1);  // the listing goes to standard output
@@ -111,16 +116,16 @@ TEST_F(LocatorChild, ListsTheFiveValuesAndBuildsFromEach) {
         exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "^kelShare  = /r/share/T\n"
-      "kelRShare = share/T\n"
-      "kelTools  = /r/tools/T\n"
-      "kelRoot   = /r\n"
-      "kelType   = T\n"
-      "share2=/r/share/T/b\n"
-      "share=/r/share/T/a\n"
-      "rshare=share/T/c\n"
-      "root=/r/d\n"
-      "type=T\n$");
+      "^kelShare  = " + root + "/share/T\r?\n"
+      "kelRShare = share/T\r?\n"
+      "kelTools  = " + root + "/tools/T\r?\n"
+      "kelRoot   = " + root + "\r?\n"
+      "kelType   = T\r?\n"
+      "share2=" + root + "/share/T/b\r?\n"
+      "share=" + root + "/share/T/a\r?\n"
+      "rshare=share/T/c\r?\n"
+      "root=" + root + "/d\r?\n"
+      "type=T\r?\n$");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+#include "quorvel/paths.h"
 #include "support/subprocess.h"
 #include "support/temp_tree.h"
 
@@ -12,10 +14,29 @@ namespace {
 using qvtest::RunResult;
 using qvtest::RunSpec;
 
-// {root} in a text stands for the temporary tree's root.
+// The separator the system writes in a working directory ('\' on Windows).
+char workingDirStyle() {
+  char buffer[FN_PATH_SIZE];
+  char style = FNSeparatorOf(DRCurrent(buffer));
+  return style != 0 ? style : '/';
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+}
+
+// In a text, {root} stands for the temporary tree's root and ; for the
+// separator of "PATH" entries.  A text that begins with {cwdroot} is a path
+// derived from the working directory, written all in the style the system
+// writes working directories in.
 std::string expand(std::string text, const std::string &root) {
-  for (size_t at; (at = text.find("{root}")) != std::string::npos;)
-    text.replace(at, 6, root);
+  bool workingDirPath = text.rfind("{cwdroot}", 0) == 0;
+  replaceAll(text, "{cwdroot}", root);
+  replaceAll(text, "{root}", root);
+  replaceAll(text, ";", std::string(1, PLPathListSeparator));
+  if (workingDirPath)
+    replaceAll(text, "/", std::string(1, workingDirStyle()));
   return text;
 }
 
@@ -35,7 +56,7 @@ protected:
   // Runs the tool with argv[0] and args; env holds the whole environment
   // (HOME is added when missing); cwd is relative to the tree.
   RunResult run(const std::string &argv0, std::vector<std::string> args,
-                std::vector<std::string> env = {"PATH=/usr/bin:/bin"},
+                std::vector<std::string> env = {"PATH=/usr/bin;/bin"},
                 const std::string &cwd = "") {
     RunSpec spec;
     spec.program = path("inst/tools/pcb/bin/basefind.exe");
@@ -64,7 +85,7 @@ struct Case {
 };
 
 const std::string full = "{root}/inst/tools/pcb/bin/basefind.exe";
-const std::vector<std::string> plainEnv = {"PATH=/usr/bin:/bin"};
+const std::vector<std::string> plainEnv = {"PATH=/usr/bin;/bin"};
 
 TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
   const std::vector<Case> cases = {
@@ -89,11 +110,11 @@ TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
       {"a program below bin", "{root}/inst/tools/pcb/bin/sub/prog", {}, plainEnv, "",
        "{root}/inst/share/pcb\n"},
       {"bare name on PATH", "basefind.exe", {"x"},
-       {"PATH=/nonexistent:{root}/inst/tools/pcb/bin/:/usr/bin"}, "", "{root}/inst/share/pcb/x\n"},
+       {"PATH=/nonexistent;{root}/inst/tools/pcb/bin/;/usr/bin"}, "", "{root}/inst/share/pcb/x\n"},
       {"bare name gains .exe", "basefind", {"-t"}, {"PATH={root}/inst/tools/pcb/bin"}, "",
        "{root}/inst/tools/pcb\n"},
       {"empty PATH entry is the working directory", "basefind", {"-t"},
-       {"PATH=/nonexistent::/usr/bin"}, "inst/tools/pcb/bin", "{root}/inst/tools/pcb\n"},
+       {"PATH=/nonexistent;;/usr/bin"}, "inst/tools/pcb/bin", "{root}/inst/tools/pcb\n"},
       {"relative start path", "bin/basefind.exe", {"-t", "x"}, plainEnv, "inst/tools/pcb",
        "{root}/inst/tools/pcb/x\n"},
       {"relative path from the root", "tools/pcb/bin/basefind.exe", {}, plainEnv, "inst",
@@ -111,11 +132,11 @@ TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
       {"MORENV file", "{root}/elsewhere/prog", {"x"},
        {"PATH=/bin", "MORENV={root}/m/share/T/sub/env.txt"}, "", "{root}/m/share/T/x\n"},
       {"MORENV naming a directory is ignored", "{root}/elsewhere/prog", {"x"},
-       {"PATH=/bin", "MORENV={root}/m/share/T/sub"}, "work/tools/T", "{root}/work/share/T/x\n"},
+       {"PATH=/bin", "MORENV={root}/m/share/T/sub"}, "work/tools/T", "{cwdroot}/work/share/T/x\n"},
       {"working directory", "{root}/elsewhere/prog", {"-t", "x"}, plainEnv, "work/tools/T",
-       "{root}/work/tools/T/x\n"},
+       "{cwdroot}/work/tools/T/x\n"},
       {"bare name not on PATH", "basefind", {}, {"PATH=/nonexistent"}, "work/tools/T",
-       "{root}/work/share/T\n"},
+       "{cwdroot}/work/share/T\n"},
   };
   makeFile("m/share/T/sub/env.txt", "X=1\n");
   for (const auto &c : cases) {
@@ -163,14 +184,15 @@ TEST_F(BasefindTool, StartupErrorsEndWithStatusTwo) {
 }
 
 TEST_F(BasefindTool, OverLongPathEntryIsPassedOver) {
-  std::string env = "PATH=/" + std::string(2000, 'p') + ":{root}/inst/tools/pcb/bin";
+  std::string env = "PATH=/" + std::string(2000, 'p') + ";{root}/inst/tools/pcb/bin";
   RunResult result = run("basefind.exe", {"-t"}, {env});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, root_ + "/inst/tools/pcb\n");
 }
 
 TEST_F(BasefindTool, VeryLongNameIsJoinedWhole) {
-  std::string name(100000, 'n');
+  // Far beyond every fixed buffer, within a Windows command line.
+  std::string name(30000, 'n');
   RunResult result = run(full, {name});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, root_ + "/inst/share/pcb/" + name + "\n");
@@ -186,6 +208,8 @@ TEST_F(BasefindTool, UnwritableOutputIsAFailure) {
 }
 
 TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
+  if (PLPathListSeparator == ';')
+    GTEST_SKIP() << "Windows does not remove a process's working directory";
   // A shell enters the directory, removes it and then becomes the tool.
   makeDir("gone/tools/T");
   RunSpec spec;

@@ -19,7 +19,8 @@ int main(int argc, char **argv) {
   const char *name = argc > 1 ? argv[argc - 1] : "";
   const char *path = tools ? INToolsFile(name) : INShareFile(name);
   /* A path that could not be written is no answer. */
-  if (path != nullptr && printf("%s\n", path) >= 0 && fflush(stdout) == 0)
+  if (path != nullptr && printf("%s\n", path) >= 0 && fflush(stdout) == 0 &&
+      !ferror(stdout))
     status = 0;
   return SYExit(status);
 }

@@ -1,5 +1,10 @@
 // subprocess.h - runs a program as a child with an exact argument vector,
 // environment and working directory, and collects what it wrote.
+//
+// One runner per host (subprocess_posix.cpp, subprocess_windows.cpp).  On
+// Windows a child always has an argv[0] (an empty argv gives it ""), Wine
+// adds its own WINE* variables, SystemRoot and SystemDrive to the
+// environment, and "\r\n" written by the child reads as "\n".
 #pragma once
 
 #include <string>

@@ -2,14 +2,15 @@
 //
 // The child gets exactly the command line and environment block built here
 // (argv[0] included), so a test chooses how the program was named and what
-// it sees; a standard stream to be closed is started as a null handle.
+// it sees; a standard stream to be closed is started as a null handle.  A
+// Windows program always has an argv[0]: an empty argv gives it "".  The
+// runtime writes text streams with "\r\n"; they are read back as "\n".
 #include "support/subprocess.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 namespace qvtest {
@@ -48,6 +49,8 @@ std::string argumentWord(const std::string &word) {
 }
 
 std::string commandLine(const std::vector<std::string> &argv) {
+  if (argv.empty())
+    return "\"\"";
   std::string line;
   for (size_t i = 0; i < argv.size(); i++) {
     if (i > 0)
@@ -71,14 +74,23 @@ std::string environmentBlock(const std::vector<std::string> &env) {
 }
 
 void readAll(HANDLE pipe, std::string *sink) {
+  std::string text;
   char chunk[4096];
   DWORD n = 0;
   while (ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) && n > 0)
-    sink->append(chunk, n);
+    text.append(chunk, n);
+  for (size_t i = 0; i < text.size(); i++)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      *sink += text[i];
 }
 
-std::string native(const std::string &path) {
-  return std::filesystem::path(path).make_preferred().string();
+// The byte text itself, only with '\' for '/', so that no code-page
+// conversion takes part.
+std::string native(std::string path) {
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
 }
 
 }  // namespace

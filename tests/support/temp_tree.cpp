@@ -12,6 +12,17 @@ namespace qvtest {
 
 namespace {
 
+// Path texts of the tests are UTF-8; a plain narrow string would be read in
+// the C library's own code page on some systems.
+fs::path fromText(const std::string &text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string toText(const fs::path &path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // A new directory with a random name under the system's temporary
 // directory; create_directory reports whether it was made by this call,
 // so a name already taken is simply passed over.
@@ -34,16 +45,17 @@ fs::path makeUniqueDir() {
 void TempTree::SetUp() {
   fs::path made = makeUniqueDir();
   ASSERT_FALSE(made.empty()) << "no temporary directory could be made";
-  root_ = fs::canonical(made).generic_string();
+  root_ = toText(fs::canonical(made));
 }
 
 void TempTree::TearDown() {
   std::error_code ignored;
   // Read-only directories made by a test must not stop the removal.
-  for (auto &entry : fs::recursive_directory_iterator(root_, ignored))
+  fs::path root = fromText(root_);
+  for (auto &entry : fs::recursive_directory_iterator(root, ignored))
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add,
                     ignored);
-  fs::remove_all(root_, ignored);
+  fs::remove_all(root, ignored);
 }
 
 std::string TempTree::path(const std::string &rel) const {
@@ -51,23 +63,24 @@ std::string TempTree::path(const std::string &rel) const {
 }
 
 void TempTree::makeDir(const std::string &rel) const {
-  fs::create_directories(path(rel));
+  fs::create_directories(fromText(path(rel)));
 }
 
 void TempTree::makeFile(const std::string &rel, const std::string &content,
                         bool executable) const {
-  fs::path file = path(rel);
+  fs::path file = fromText(path(rel));
   fs::create_directories(file.parent_path());
-  std::ofstream(file) << content;
+  std::ofstream(file, std::ios::binary) << content;
   if (executable)
     fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec,
                     fs::perm_options::add);
 }
 
 void TempTree::installTool(const std::string &rel) const {
-  fs::path file = path(rel);
+  fs::path file = fromText(path(rel));
   fs::create_directories(file.parent_path());
-  fs::copy_file(BASEFIND_EXE, file, fs::copy_options::overwrite_existing);
+  fs::copy_file(fromText(BASEFIND_EXE), file,
+                fs::copy_options::overwrite_existing);
   fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
 }
 
