@@ -38,6 +38,14 @@ void refuseTooLong(const char *what) {
   SYExit(2);
 }
 
+/* A separator first, or a drive and a separator (FNIsAbsolute would also
+ * take a ':' further on for a drive). */
+bool isRooted(const char *path) {
+  bool separatorFirst = path[0] == '/' || path[0] == '\\';
+  bool driveRoot = path[0] != '\0' && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+  return separatorFirst || driveRoot;
+}
+
 /* Writes probe after p in the search buffer and tests it. */
 bool probeAt(char *search, char *p, const char *probe) {
   if (static_cast<size_t>(p + 1 - search) + strlen(probe) >= searchSize)
@@ -295,6 +303,13 @@ void INFindInstallation(const char *path) {
   setValue(&kelRoot, DRFullPath(nullptr, work));
   if (kelRoot == nullptr || kelType == nullptr)
     return; /* out of memory: the builders find no base and give null */
+  /* DRFullPath gives its input back when the working directory cannot be
+   * read or the full path does not fit: a relative root names no place. */
+  if (!isRooted(kelRoot)) {
+    fputs("The installation root cannot be made absolute.\n", stderr);
+    SYExit(1);
+    return;
+  }
   if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > sizeof search)
     return refuseTooLong("The installation root");
 

@@ -441,11 +441,18 @@ void SYBeginCapture(void) {
   capture->overflow = 0;
   capture->text[0] = '\0';
   capture->write = capture->text;
-  CaptureRecord = capture;
   if (!captureCallbackTried) {
-    SYAtExit(20, flushAtExit);
+    /* Without its exit handler a capture still open at exit would be lost:
+     * when the handler cannot be registered for want of memory, no capture
+     * opens and the next SYBeginCapture tries again.  A registration that
+     * is ignored because the process is exiting counts as the attempt. */
+    if (SYAtExit(20, flushAtExit) != 0 && SYExitPhase == 0) {
+      PL.release(capture);
+      return;
+    }
     captureCallbackTried = true;
   }
+  CaptureRecord = capture;
 }
 
 void SYEndCapture(void) {

@@ -1,0 +1,274 @@
+// fuzz_support.cpp - input lines, checks, the counting heap, the fake
+// environment and streams caught in memory, for the fuzz targets.
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <unordered_set>
+
+#include "platform/platform.h"
+#include "quorvel/paths.h"
+
+namespace qvfuzz {
+
+// ---- Input -----------------------------------------------------------
+
+std::vector<std::string> splitLines(const uint8_t *data, size_t size) {
+  std::vector<std::string> lines;
+  const char *text = reinterpret_cast<const char *>(data);
+  size_t start = 0;
+  for (size_t i = 0; i <= size; i++) {
+    if (i == size || text[i] == '\n') {
+      if (i > start || i < size)
+        lines.emplace_back(text + start, i - start);
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
+void splitWord(const std::string &line, std::string *word, std::string *rest) {
+  size_t blank = line.find(' ');
+  *word = line.substr(0, blank);
+  *rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+}
+
+long readNumber(const std::string &text, long low, long high, long fallback,
+                std::string *rest) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    negative = text[i++] == '-';
+  size_t digitsAt = i;
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value < 100000000L)
+      value = value * 10 + (text[i] - '0');
+    i++;
+  }
+  if (i < text.size() && text[i] == ' ')
+    i++;
+  if (rest != nullptr)
+    *rest = text.substr(i);
+  if (i == digitsAt)
+    return fallback;
+  value = negative ? -value : value;
+  return value < low ? low : value > high ? high : value;
+}
+
+std::string cText(const std::string &text) { return std::string(text.c_str()); }
+
+// ---- Checks ----------------------------------------------------------
+
+std::string shown(const char *text) {
+  return text == nullptr ? std::string("(null)") : shown(std::string(text));
+}
+
+std::string shown(const std::string &text) {
+  std::string out = "\"";
+  for (unsigned char c : text.substr(0, 300)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > 300)
+    out += "...(" + std::to_string(text.size()) + " bytes)";
+  return out + "\"";
+}
+
+void fail(const char *file, int line, const char *condition,
+          const std::string &detail) {
+  fprintf(stderr, "\n%s:%d: property broken: %s\n  %s\n", file, line,
+          condition, detail.c_str());
+  fflush(stderr);
+  abort();
+}
+
+// ---- The heap --------------------------------------------------------
+
+namespace {
+
+struct HeapState {
+  HeapPlan plan;     // which allocations fail
+  long made = 0;     // allocations asked for since the plan
+  long failed = 0;   // of them, failed on purpose
+  std::unordered_set<const void *> live; // blocks handed out and not freed
+};
+
+HeapState &heap() {
+  static HeapState state;
+  return state;
+}
+
+bool nextFails() {
+  HeapState &state = heap();
+  long number = ++state.made;
+  bool fails = number == state.plan.failAt ||
+               (state.plan.failFrom > 0 && number >= state.plan.failFrom);
+  if (fails)
+    state.failed++;
+  return fails;
+}
+
+void *remembered(void *block) {
+  if (block != nullptr)
+    heap().live.insert(block);
+  return block;
+}
+
+void *heapAllocate(size_t size) {
+  return nextFails() ? nullptr : remembered(PLDefault.allocate(size));
+}
+
+void *heapAllocateZeroed(size_t count, size_t size) {
+  return nextFails() ? nullptr : remembered(PLDefault.allocateZeroed(count, size));
+}
+
+void *heapReallocate(void *block, size_t size) {
+  if (nextFails())
+    return nullptr;
+  void *moved = PLDefault.reallocate(block, size);
+  if (moved != nullptr) {
+    heap().live.erase(block);
+    heap().live.insert(moved);
+  }
+  return moved;
+}
+
+void heapRelease(void *block) {
+  if (block != nullptr && heap().live.erase(block) == 0)
+    fail(__FILE__, __LINE__, "heapOwns(block)",
+         "a block the heap never handed out (or already freed) was released");
+  PLDefault.release(block);
+}
+
+std::map<std::string, std::string> &environmentMap() {
+  static std::map<std::string, std::string> values;
+  return values;
+}
+
+const char *fakeEnvironment(const char *name) {
+  auto &values = environmentMap();
+  auto found = values.find(name);
+  return found == values.end() ? nullptr : found->second.c_str();
+}
+
+} // namespace
+
+void installHeap() {
+  PL.allocate = heapAllocate;
+  PL.allocateZeroed = heapAllocateZeroed;
+  PL.reallocate = heapReallocate;
+  PL.release = heapRelease;
+}
+
+void planHeap(HeapPlan plan) {
+  heap().plan = plan;
+  heap().made = 0;
+  heap().failed = 0;
+}
+
+long allocationsMade() { return heap().made; }
+long allocationsFailed() { return heap().failed; }
+bool heapOwns(const void *block) { return heap().live.count(block) != 0; }
+size_t liveBlocks() { return heap().live.size(); }
+
+bool releaseIfOwned(const void *block) {
+  if (block == nullptr || !heapOwns(block))
+    return false;
+  PL.release(const_cast<void *>(block));
+  return true;
+}
+
+// ---- Environment -----------------------------------------------------
+
+void installEnvironment() { PL.environment = fakeEnvironment; }
+
+std::map<std::string, std::string> &environment() { return environmentMap(); }
+
+// ---- Standard streams ------------------------------------------------
+
+CapturedStreams::CapturedStreams() : savedOut_(stdout), savedErr_(stderr) {
+  fflush(stdout);
+  fflush(stderr);
+  out_ = open_memstream(&outBuffer_, &outSize_);
+  err_ = open_memstream(&errBuffer_, &errSize_);
+  if (out_ == nullptr || err_ == nullptr)
+    abort();
+  stdout = out_;
+  stderr = err_;
+}
+
+void CapturedStreams::stop() {
+  if (stopped_)
+    return;
+  stopped_ = true;
+  stdout = savedOut_;
+  stderr = savedErr_;
+  fclose(out_);
+  fclose(err_);
+  outText_.assign(outBuffer_, outSize_);
+  errText_.assign(errBuffer_, errSize_);
+  free(outBuffer_);
+  free(errBuffer_);
+}
+
+CapturedStreams::~CapturedStreams() { stop(); }
+
+// ---- Path models -----------------------------------------------------
+
+std::string slashed(std::string text) {
+  for (char &c : text)
+    if (c == '\\')
+      c = '/';
+  return text;
+}
+
+bool mixesStyles(const std::string &text) {
+  return text.find('/') != std::string::npos &&
+         text.find('\\') != std::string::npos;
+}
+
+char styleOf(const std::string &text) {
+  if (text.find('\\') != std::string::npos)
+    return '\\';
+  return text.find('/') != std::string::npos ? '/' : 0;
+}
+
+std::string withStyle(std::string text, char style) {
+  if (style != 0)
+    for (char &c : text)
+      if (isSeparator(c))
+        c = style;
+  return text;
+}
+
+std::string trimmed(std::string text) {
+  while (text.size() >= 2 && isSeparator(text.back()) &&
+         text[text.size() - 2] != ':')
+    text.pop_back();
+  return text;
+}
+
+std::string modelJoin(const std::string &directory, const std::string &name,
+                      char homeStyle) {
+  char style = styleOf(directory) == '\\' || styleOf(name) == '\\' ? '\\'
+               : styleOf(directory) != 0 || styleOf(name) != 0     ? '/'
+                                                                   : homeStyle;
+  size_t colon = name.rfind(':');
+  std::string kept = colon != std::string::npos ? name.substr(colon + 1) : name;
+  std::string joined = !directory.empty() && isSeparator(directory.back())
+                           ? directory + kept
+                           : directory + "/" + kept;
+  return trimmed(withStyle(joined, style));
+}
+
+} // namespace qvfuzz

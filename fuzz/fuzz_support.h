@@ -1,0 +1,118 @@
+// fuzz_support.h - what every fuzz target shares: the input read as lines,
+// property checks that stop the run, a heap that counts, fails on request
+// and knows its live blocks, standard streams caught in memory, and the
+// directory service started afresh for each input.
+//
+// The targets read their input as lines ('\n' ends a line); most lines are
+// "word rest", where the rest is a text taken byte for byte.  Unknown lines
+// are passed over, so every input is valid and the fuzzer may mutate
+// freely.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace qvfuzz {
+
+// ---- Input -----------------------------------------------------------
+
+std::vector<std::string> splitLines(const uint8_t *data, size_t size);
+// "word rest" => word and rest (rest empty when there is no blank).
+void splitWord(const std::string &line, std::string *word, std::string *rest);
+// A decimal number at the start of text (sign allowed), clamped to
+// [low, high]; fallback when there is none.  *rest gets what follows the
+// number and one blank.
+long readNumber(const std::string &text, long low, long high, long fallback,
+                std::string *rest = nullptr);
+// The text up to its first zero byte: what a C string of it holds.
+std::string cText(const std::string &text);
+
+// ---- Checks ----------------------------------------------------------
+
+// Reports a broken property with the values involved and aborts, so that
+// libFuzzer (or the replay main) keeps the input.
+[[noreturn]] void fail(const char *file, int line, const char *condition,
+                       const std::string &detail);
+std::string shown(const char *text);
+std::string shown(const std::string &text);
+
+#define FUZZ_CHECK(condition, detail)                                      \
+  do {                                                                     \
+    if (!(condition))                                                      \
+      ::qvfuzz::fail(__FILE__, __LINE__, #condition, (detail));            \
+  } while (0)
+
+// ---- The heap --------------------------------------------------------
+
+// Installed in PL: every allocation is counted and its block remembered,
+// and allocation number failAt (counting from 1), or every one from
+// failFrom on, fails.  Zero turns a plan off.
+struct HeapPlan {
+  long failAt = 0;
+  long failFrom = 0;
+};
+void installHeap();
+void planHeap(HeapPlan plan);
+long allocationsMade();   // since the last planHeap
+long allocationsFailed(); // since the last planHeap
+bool heapOwns(const void *block);
+size_t liveBlocks();
+// Releases block when the heap holds it; gives whether it did.
+bool releaseIfOwned(const void *block);
+
+// ---- Environment and directory service -------------------------------
+
+// PL.environment answers from this map (a missing name is unset).
+void installEnvironment();
+std::map<std::string, std::string> &environment();
+
+// Forgets the home text and CurrentDirBuffer (releasing them when the
+// heap holds them) and the hooks, as in a new process.
+void resetDirectoryService();
+
+// ---- Standard streams ------------------------------------------------
+
+// While alive, stdout and stderr write into memory (their descriptors are
+// -1); the texts are read after stop() or at destruction.
+class CapturedStreams {
+public:
+  CapturedStreams();
+  ~CapturedStreams();
+  void stop();
+  const std::string &out() const { return outText_; }
+  const std::string &err() const { return errText_; }
+
+private:
+  FILE *savedOut_, *savedErr_;
+  FILE *out_ = nullptr, *err_ = nullptr;
+  char *outBuffer_ = nullptr, *errBuffer_ = nullptr;
+  size_t outSize_ = 0, errSize_ = 0;
+  std::string outText_, errText_;
+  bool stopped_ = false;
+};
+
+// ---- Path models of the checks ---------------------------------------
+
+inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+// Every '\' as '/'.
+std::string slashed(std::string text);
+// Holds both '/' and '\'.
+bool mixesStyles(const std::string &text);
+// '\' when text holds one, else '/' when it holds one, else 0.
+char styleOf(const std::string &text);
+// Every separator as style (style 0 changes nothing).
+std::string withStyle(std::string text, char style);
+// Trailing separators removed, except one after ':'.
+std::string trimmed(std::string text);
+// What FNJoin must give for directory and name.
+std::string modelJoin(const std::string &directory, const std::string &name,
+                      char homeStyle);
+
+} // namespace qvfuzz
