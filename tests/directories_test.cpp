@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "support/fresh_child.h"
+#include "support/host.h"
 #include "quorvel/paths.h"
 #include "support/temp_tree.h"
 
@@ -363,6 +364,34 @@ TEST_F(DirectoryService, SamePathComparesFullFormsWithoutCaseOrStyle) {
   }
   PL.fullPath = [](char *, const char *, size_t) -> char * { return nullptr; };
   EXPECT_EQ(DRSamePath("a", "a"), 0);
+}
+
+// The Windows runtime resolves drives and shares itself; the working drive
+// is the tree's.
+TEST_F(DirectoryService, SamePathResolvesDrivesAndSharesOnWindows) {
+  if (!qvtest::onWindows())
+    GTEST_SKIP() << "drive letters and shares are plain names to the POSIX runtime";
+  const std::string drive = root_.substr(0, 2), rest = root_.substr(2);
+  std::string lowerDrive = drive;
+  lowerDrive[0] = static_cast<char>(tolower(lowerDrive[0]));
+  struct Row { std::string a, b; int same; };
+  for (const Row &row : std::vector<Row>{
+           {"C:/Temp/x", "c:\\temp\\X", 1},
+           {lowerDrive + withBackslashes(rest) + "\\a", "a", 1},
+           // Rooted: on the working drive.  (Wine alone takes a leading '/'
+           // for its host's root, drive Z:.)
+           {withBackslashes(rest) + "\\a", "a", 1},
+           {drive + "a", root_ + "/a", 1},         // the drive's current directory
+           {drive + "..\\a", root_ + "/../a", 1},
+           {"C:/Temp/x", "D:/Temp/x", 0},
+           {"C:\\a\\..\\..\\b", "C:/b", 1},       // nothing above a drive's root
+           {"\\\\server\\share\\..\\x", "//SERVER/share/x", 1}, // a share is a root
+           {"a.", "a", 1},                          // trailing dots and blanks go
+           {"a ", "A", 1},
+       }) {
+    SCOPED_TRACE(row.a + " vs " + row.b);
+    EXPECT_EQ(DRSamePath(row.a.c_str(), row.b.c_str()), row.same);
+  }
 }
 
 const char *changedTo;

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "quorvel/paths.h"
+#include "support/host.h"
 #include "support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,68 @@ TEST_F(FileTests, DirectoryFormBeyondItsBufferIsNotFound) {
   EXPECT_EQ(FTDirStatus((deep + "/").c_str()), -1);
   EXPECT_EQ(FTIsDirectory((deep + "/").c_str()), 0);
   EXPECT_EQ(FTDirStatus((deep.substr(0, FN_DIRFORM_SIZE - 1) + "/").c_str()), 2);
+}
+
+// Drive roots, and directories with trailing separators, as the Windows
+// runtime sees them: its status query fails for a bare drive (C:) and for a
+// directory named with a trailing separator, except at a drive's root, so
+// the directory form matters.
+TEST_F(FileTests, DriveRootsAndTrailingSeparatorsOnWindows) {
+  if (!qvtest::onWindows())
+    GTEST_SKIP() << "drive letters are plain names to the POSIX runtime";
+  const std::string drive = root_.substr(0, 2); // the tree's drive
+  // A letter with no drive behind it.
+  std::string absent;
+  for (char letter = 'Y'; letter > 'C' && absent.empty(); letter--)
+    if (FTExists((std::string(1, letter) + ":\\").c_str()) == 0)
+      absent = std::string(1, letter) + ":";
+  ASSERT_FALSE(absent.empty()) << "every drive letter is taken";
+
+  struct Row { std::string path, form; int dirStatus; };
+  for (const Row &row : std::vector<Row>{
+           {drive, drive + "/", 2},
+           {drive + "\\", drive + "\\", 2},
+           {drive + "/", drive + "/", 2},
+           {drive + "\\\\", drive + "\\", 2},
+           {absent, absent + "/", -1},
+           {absent + "\\", absent + "\\", -1},
+           {path("dir") + "\\", path("dir"), 2},
+           {path("dir") + "/", path("dir"), 2},
+           // One separator is removed; the runtime refuses the other.
+           {path("dir") + "\\\\", path("dir") + "\\", -1},
+           {path("dir") + "//", path("dir") + "/", -1},
+           {path("plain.txt") + "\\", path("plain.txt"), 0},
+       }) {
+    SCOPED_TRACE(row.path);
+    char buffer[FN_DIRFORM_SIZE];
+    EXPECT_EQ(FNDirForm(row.path.c_str(), buffer), row.form);
+    EXPECT_EQ(FTDirStatus(row.path.c_str()), row.dirStatus);
+    EXPECT_EQ(FTIsDirectory(row.path.c_str()), row.dirStatus > 0 ? 1 : 0);
+  }
+  // Without the directory form, a status query takes the path as written.
+  EXPECT_NE(FTIsExecutable((drive + "\\").c_str()), 0); // a root: searchable
+  EXPECT_EQ(FTIsExecutable(drive.c_str()), 0);
+  EXPECT_EQ(FTIsExecutable((path("dir") + "\\").c_str()), 0);
+  EXPECT_EQ(FTIsRegular((path("plain.txt") + "\\").c_str()), 0);
+}
+
+// The Windows runtime has no execute permission: it reports the bit for
+// directories and for the names the system runs, whatever the letter case.
+TEST_F(FileTests, ExecuteBitFollowsTheNameOnWindows) {
+  if (!qvtest::onWindows())
+    GTEST_SKIP() << "the POSIX runtime reports the file's own permission bits";
+  struct Row { std::string name; int executable; };
+  for (const Row &row : std::vector<Row>{
+           {"prog.exe", 1}, {"prog.com", 1}, {"prog.bat", 1}, {"prog.cmd", 1},
+           {"PROG.EXE", 1}, {"prog.Bat", 1},
+           // Asked to be executable, but their names say otherwise.
+           {"prog", 0}, {"prog.sh", 0}, {"prog.exe.txt", 0},
+       }) {
+    SCOPED_TRACE(row.name);
+    makeFile("x/" + row.name, "text", true);
+    EXPECT_EQ(FTIsExecutable(path("x/" + row.name).c_str()) != 0, row.executable != 0);
+    EXPECT_EQ(FTIsRegular(path("x/" + row.name).c_str()), 1);
+  }
 }
 
 } // namespace

@@ -96,8 +96,11 @@ TEST_F(LocatorChild, BuildersBeforeRegistrationGiveNull) {
 
 TEST_F(LocatorChild, ListsTheFiveValuesAndBuildsFromEach) {
   // The root is the full form of /r: on Windows it gains the current drive.
-  char rootBuffer[FN_PATH_SIZE];
-  const std::string root = DRFullPath(rootBuffer, "/r");
+  // Asked of the platform itself: DRFullPath would start the directory
+  // service, and with it the home text, before the child sets "HOME".
+  char rootBuffer[FN_PATH_SIZE] = "";
+  PL.fullPath(rootBuffer, "/r", sizeof rootBuffer);
+  const std::string root = FNSetSeparators(rootBuffer, '/');
   EXPECT_EXIT(
       {
         qvtest::setEnv("HOME", "/h");

@@ -5,11 +5,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/environment.h"
 #include "support/fresh_child.h"
+#include "support/host.h"
 #include "quorvel/paths.h"
 
 namespace {
@@ -455,6 +458,58 @@ TEST(HomeStyle, IsNotAskedForWhenAnInputHasAStyle) {
   qvtest::FreshChildren fresh;
   EXPECT_EXIT(exitWhetherStyledCallsStartTheService(),
               ::testing::ExitedWithCode(0), "");
+}
+
+// ---- Drive-relative paths on Windows -----------------------------------------
+
+// In a Windows session "HOME" is unset and the home text is composed from
+// "HOMEDRIVE" and "HOMEPATH".  FNSplit gives C:file and C: the directory
+// C:.\ in its style, and the runtime takes C:.\file to the same place as
+// C:file: the drive's current directory.  Exits 0 when all of that holds.
+void exitWhetherDriveRelativeSplitsHold(const std::string &directory) {
+  qvtest::unsetEnv("HOME");
+  qvtest::setEnv("HOMEDRIVE", "C:");
+  qvtest::setEnv("HOMEPATH", "\\Users\\x");
+  std::string mismatches;
+  auto expect = [&](const std::string &what, const std::string &got,
+                    const std::string &want) {
+    if (got != want)
+      mismatches += what + ": got \"" + got + "\", want \"" + want + "\"\n";
+  };
+  expect("DRHome", DRHome(nullptr), "C:\\Users\\x");
+  expect("DRChange", std::to_string(DRChange(directory.c_str())), "0");
+
+  const std::string drive = directory.substr(0, 2); // the working drive
+  char dir[FN_PATH_SIZE], stem[FN_PATH_SIZE], name[FN_PATH_SIZE], ext[FN_PATH_SIZE];
+  FNSplit((drive + "file").c_str(), nullptr, dir, stem, name, ext);
+  expect("split of " + drive + "file",
+         std::string(dir) + "|" + stem + "|" + name + "|" + ext, drive + ".\\|file|file|");
+  char full[FN_PATH_SIZE], again[FN_PATH_SIZE];
+  std::string here = directory;
+  FNSetSeparators(here.data(), '\\');
+  expect("full path of " + drive + "file", DRFullPath(full, (drive + "file").c_str()),
+         here + "\\file");
+  expect("full path of the split", DRFullPath(again, (std::string(dir) + name).c_str()),
+         here + "\\file");
+
+  FNSplit(drive.c_str(), "exe", dir, stem, name, ext);
+  expect("split of " + drive, std::string(dir) + "|" + stem + "|" + name + "|" + ext,
+         drive + ".\\|||");
+  expect("same place", std::to_string(DRSamePath((std::string(dir) + "x").c_str(),
+                                                 (drive + "x").c_str())),
+         "1");
+  fputs(mismatches.c_str(), stderr);
+  exit(mismatches.empty() ? 0 : 1);
+}
+
+TEST(DriveRelative, SplitOfADriveNamesItsCurrentDirectory) {
+  if (!qvtest::onWindows())
+    GTEST_SKIP() << "a drive's current directory (C:file) exists only on Windows";
+  qvtest::FreshChildren fresh; // the home text is computed once per process
+  const std::string directory =
+      std::filesystem::canonical(std::filesystem::temp_directory_path()).generic_string();
+  ASSERT_EQ(directory.substr(1, 1), ":") << directory;
+  EXPECT_EXIT(exitWhetherDriveRelativeSplitsHold(directory), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

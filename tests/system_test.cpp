@@ -7,11 +7,16 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "support/fakes.h"
+#include "support/host.h"
+#include "support/subprocess.h"
+#include "support/temp_tree.h"
 #include "quorvel/system.h"
 
 namespace {
@@ -524,6 +529,56 @@ TEST_F(DefaultSinkTest, LowMemoryWarningShowsTheInformationIcon) {
   EXPECT_EQ(boxes[0].style, 0x2040u);
   PL = PLDefault;
   SYFree(block);
+}
+
+// ---- A real program without a console -----------------------------------------
+
+// box_program.exe, a Windows program with no console, routes a message of
+// each icon through a recording message box (support/box_program.cpp).
+// Started with no standard streams at all, the runtime's own answer for
+// them sends the messages to boxes; with a stream, to that stream.
+class ProgramWithoutConsole : public TempTree {
+protected:
+  void SetUp() override {
+    if (!onWindows() || std::string(BOX_PROGRAM_EXE).empty())
+      GTEST_SKIP() << "the program without a console is built for Windows only";
+    TempTree::SetUp();
+  }
+};
+
+TEST_F(ProgramWithoutConsole, BoxesShowEachIconCaptionedWithTheProgramName) {
+  const std::string all = "lost\nshown\nstop\nexclamation 2\nexclamation 3\nlow memory\n";
+  const std::string boxes = "box_program|0x2040|shown\n"
+                            "box_program|0x2010|stop\n"
+                            "box_program|0x2030|exclamation 2\n"
+                            "box_program|0x2030|exclamation 3\n"
+                            "box_program|0x2040|low memory\n";
+  struct Row {
+    const char *what;
+    bool closeStdout, closeStderr;
+    std::string out, err, boxes;
+  };
+  for (const Row &row : std::vector<Row>{
+           {"no standard streams", true, true, "", "", boxes},
+           {"both streams", false, false, "", all, ""},
+           {"standard output only", false, true, all, "", ""},
+           {"standard error only", true, false, "", all, ""},
+       }) {
+    SCOPED_TRACE(row.what);
+    RunSpec spec;
+    spec.program = BOX_PROGRAM_EXE;
+    spec.argv = {"C:\\suite\\bin\\box_program.exe", "--record", path("boxes.txt")};
+    spec.env = {"PATH=C:\\windows"};
+    spec.closeStdout = row.closeStdout;
+    spec.closeStderr = row.closeStderr;
+    RunResult result = runProcess(spec);
+    std::ostringstream recorded;
+    recorded << std::ifstream(path("boxes.txt"), std::ios::binary).rdbuf();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(recorded.str(), row.boxes);
+  }
 }
 
 } // namespace

@@ -8,7 +8,8 @@
  *  1. A standard stream with no output behind it (a program without a
  *     console, a child started with no standard error) has descriptor -1;
  *     the runtime says -2, or gives a descriptor with no handle behind it.
- *  2. A message box that cannot be shown gives -1; the system says 0.
+ *  2. A message box that cannot be shown gives -1; the system says 0 (and
+ *     Wine without a display -1).
  */
 #include "platform/platform.h"
 

@@ -23,7 +23,8 @@ struct RunSpec {
 
 struct RunResult {
   int status = -1;   // exit status, or -1 when the child did not exit
-  int signal = 0;    // the signal that ended it, if any
+  int signal = 0;    // the signal that ended it, if any (on Windows: the
+                     // exception code, or 9 when it was ended as hung)
   std::string out;   // standard output
   std::string err;   // standard error
 };

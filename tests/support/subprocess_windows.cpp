@@ -4,7 +4,9 @@
 // (argv[0] included), so a test chooses how the program was named and what
 // it sees; a standard stream to be closed is started as a null handle.  A
 // Windows program always has an argv[0]: an empty argv gives it "".  The
-// runtime writes text streams with "\r\n"; they are read back as "\n".
+// runtime writes text streams with "\r\n"; they are read back as "\n".  A
+// child still running after two minutes is ended and reported as killed
+// (signal 9).
 #include "support/subprocess.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -16,6 +18,8 @@
 namespace qvtest {
 
 namespace {
+
+constexpr DWORD childTimeoutMs = 120 * 1000; // then the child is ended
 
 // argv[0] is taken up to the next space or tab, or inside quotes, with
 // no escapes: quote it when it holds a blank.
@@ -138,18 +142,27 @@ RunResult runProcess(const RunSpec &spec) {
     return result;
   }
   CloseHandle(child.hThread);
+  std::thread outReader(readAll, outRead, &result.out);
   std::thread errReader(readAll, errRead, &result.err);
-  readAll(outRead, &result.out);
+  // A hung child must not hold up the whole run: it is ended, which also
+  // closes its ends of the pipes.
+  bool ended = WaitForSingleObject(child.hProcess, childTimeoutMs) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  outReader.join();
   errReader.join();
   CloseHandle(outRead);
   CloseHandle(errRead);
 
-  WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
+  if (!ended)
+    result.signal = 9;
   // An exception that ended the child (0xC... codes) stands for a signal.
-  if ((code & 0xC0000000u) == 0xC0000000u)
+  else if ((code & 0xC0000000u) == 0xC0000000u)
     result.signal = static_cast<int>(code);
   else
     result.status = static_cast<int>(code);
