@@ -161,13 +161,13 @@ int OPScan(int *argc, char **argv, const char *const *names, char **value,
     if (argument == nullptr || argument[0] != '-')
       continue;
     const char *option = argument + 1;
-    size_t n = strlen(option);
     for (int entry = 0; names[entry] != nullptr; entry++) {
       const char *name = names[entry];
-      /* strncmp stops at the end of a shorter name, so a prefix never
-       * matches: the argument must be the whole name, ':' marker or not. */
-      if (strncmp(name, option, n) != 0 ||
-          (name[n] != '\0' && name[n] != ':'))
+      /* The argument must be the whole name, with or without its ':'. */
+      size_t n = 0;
+      while (option[n] != '\0' && option[n] == name[n])
+        n++;
+      if (option[n] != '\0' || (name[n] != '\0' && name[n] != ':'))
         continue;
       argv[i++] = nullptr;
       char *found = nullptr;

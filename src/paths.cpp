@@ -79,6 +79,10 @@ struct SplitParts {
   char extension[FN_PATH_SIZE];
 };
 
+void emptyParts(SplitParts *parts) {
+  parts->directory[0] = parts->stem[0] = parts->name[0] = parts->extension[0] = '\0';
+}
+
 bool onlyDots(const char *text) { return text[strspn(text, ".")] == '\0'; }
 
 // Splits work (a copy of the path) into parts, which start empty.  The
@@ -190,11 +194,12 @@ char *FNParent(char *path) {
 int FNSplit(const char *path, const char *defaultExt, char *directory,
             char *stem, char *name, char *extension) {
   char work[FN_PATH_SIZE];
-  SplitParts parts = {};
+  SplitParts parts;
+  emptyParts(&parts); // only the texts' first bytes: no 4 KB fill per call
   bool fits = copyIfFits(work, path, sizeof work) &&
               splitWork(work, defaultExt, directory != nullptr, &parts);
   if (!fits)
-    parts = SplitParts{};
+    emptyParts(&parts);
   giveOutput(directory, parts.directory);
   giveOutput(stem, parts.stem);
   giveOutput(name, parts.name);
@@ -367,7 +372,8 @@ const char *FNNullDevice(void) { return "NUL"; }
 
 char *FNCompose(char *out, const char *directory, const char *stem,
                 const char *extension, const char *tail) {
-  char work[FN_PATH_SIZE] = "";
+  char work[FN_PATH_SIZE];
+  work[0] = '\0';
   size_t length = 0;
   bool fits = true;
   if (directory != nullptr && directory[0] != '\0') {

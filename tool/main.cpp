@@ -6,6 +6,9 @@
 #include "quorvel/system.h"
 
 int main(int argc, char **argv) {
+  /* A buffer of our own spares stdio asking what standard output is. */
+  static char output[BUFSIZ];
+  setvbuf(stdout, output, _IOFBF, sizeof output);
   int status = 1;
   INRegisterProgram(argc > 0 ? argv[0] : nullptr);
 
