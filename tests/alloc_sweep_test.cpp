@@ -78,15 +78,15 @@ protected:
 
   // Runs the scenario with the extra variables; the count lands in report.
   RunResult run(const Scenario &s, std::vector<std::string> extra) const {
-    RunSpec spec;
-    spec.program = path("inst/tools/pcb/bin/basefind.exe");
-    spec.argv.push_back(s.argv0);
-    spec.argv.insert(spec.argv.end(), s.args.begin(), s.args.end());
-    spec.env = s.env;
-    spec.env.push_back("QV_ALLOC_REPORT=" + report());
-    spec.env.insert(spec.env.end(), extra.begin(), extra.end());
-    spec.cwd = path(s.cwd);
-    return qvtest::runProcess(spec);
+    RunSpec child;
+    child.program = path("inst/tools/pcb/bin/basefind.exe");
+    child.argv.push_back(s.argv0);
+    child.argv.insert(child.argv.end(), s.args.begin(), s.args.end());
+    child.env = s.env;
+    child.env.push_back("QV_ALLOC_REPORT=" + report());
+    child.env.insert(child.env.end(), extra.begin(), extra.end());
+    child.cwd = path(s.cwd);
+    return qvtest::runProcess(child);
   }
 
   std::string report() const { return path("allocations.txt"); }
@@ -229,13 +229,13 @@ size_t occurrences(const std::string &text, const std::string &part) {
 // Runs the services in a child and checks how it ended.  Gives the number
 // of allocations the child asked for.
 long sweepOnce(long failAt, long failFrom, int reserve, long *injected) {
-  RunSpec spec;
-  spec.program = fs::read_symlink("/proc/self/exe").string();
-  spec.argv = {spec.program};
-  spec.env = {"QV_SWEEP_PLAN=" + std::to_string(failAt) + " " + std::to_string(failFrom) + " " +
+  RunSpec child;
+  child.program = fs::read_symlink("/proc/self/exe").string();
+  child.argv = {child.program};
+  child.env = {"QV_SWEEP_PLAN=" + std::to_string(failAt) + " " + std::to_string(failFrom) + " " +
                   std::to_string(reserve),
               "HOME=/home/tester", "PATH=/bin"};
-  RunResult result = qvtest::runProcess(spec);
+  RunResult result = qvtest::runProcess(child);
   std::string err = result.err;
   Counts counts;
   size_t last = err.rfind("made ");

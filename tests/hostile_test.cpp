@@ -64,18 +64,18 @@ protected:
   std::string tool() const { return path("inst/tools/pcb/bin/basefind.exe"); }
 
   RunResult run(const Case &c) const {
-    RunSpec spec;
-    spec.program = tool();
-    spec.argv.push_back(c.argv0);
-    spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
-    spec.env = c.env;
+    RunSpec child;
+    child.program = tool();
+    child.argv.push_back(c.argv0);
+    child.argv.insert(child.argv.end(), c.args.begin(), c.args.end());
+    child.env = c.env;
     bool home = false;
     for (const auto &entry : c.env)
       home = home || entry.rfind("HOME=", 0) == 0 || entry.rfind("HOMEDRIVE=", 0) == 0;
     if (!home)
-      spec.env.push_back("HOME=/home/tester");
-    spec.cwd = c.cwd.empty() || c.cwd[0] == '/' ? c.cwd : path(c.cwd);
-    return qvtest::runProcess(spec);
+      child.env.push_back("HOME=/home/tester");
+    child.cwd = c.cwd.empty() || c.cwd[0] == '/' ? c.cwd : path(c.cwd);
+    return qvtest::runProcess(child);
   }
 
   void expectAll(const std::vector<Case> &cases) const {
@@ -255,13 +255,13 @@ TEST_F(HostileInput, DeletedWorkingDirectory) {
   auto runIn = [&](const std::string &argv0, const std::vector<std::string> &env) {
     std::string gone = "gone" + std::to_string(made++) + "/tools/T";
     makeDirs(gone);
-    RunSpec spec;
-    spec.program = "/bin/bash";
-    spec.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\" x", "bash",
+    RunSpec child;
+    child.program = "/bin/bash";
+    child.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\" x", "bash",
                  path(gone), argv0, tool()};
-    spec.env = env;
-    spec.env.push_back("HOME=/home/tester");
-    return qvtest::runProcess(spec);
+    child.env = env;
+    child.env.push_back("HOME=/home/tester");
+    return qvtest::runProcess(child);
   };
   RunResult full = runIn(tool(), {"PATH=/bin"});
   EXPECT_EQ(full.status, 0);

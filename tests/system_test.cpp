@@ -565,13 +565,13 @@ TEST_F(ProgramWithoutConsole, BoxesShowEachIconCaptionedWithTheProgramName) {
            {"standard error only", true, false, "", all, ""},
        }) {
     SCOPED_TRACE(row.what);
-    RunSpec spec;
-    spec.program = BOX_PROGRAM_EXE;
-    spec.argv = {"C:\\suite\\bin\\box_program.exe", "--record", path("boxes.txt")};
-    spec.env = {"PATH=C:\\windows"};
-    spec.closeStdout = row.closeStdout;
-    spec.closeStderr = row.closeStderr;
-    RunResult result = runProcess(spec);
+    RunSpec child;
+    child.program = BOX_PROGRAM_EXE;
+    child.argv = {"C:\\suite\\bin\\box_program.exe", "--record", path("boxes.txt")};
+    child.env = {"PATH=C:\\windows"};
+    child.closeStdout = row.closeStdout;
+    child.closeStderr = row.closeStderr;
+    RunResult result = runProcess(child);
     std::ostringstream recorded;
     recorded << std::ifstream(path("boxes.txt"), std::ios::binary).rdbuf();
     EXPECT_EQ(result.status, 0);

@@ -58,20 +58,20 @@ protected:
   RunResult run(const std::string &argv0, std::vector<std::string> args,
                 std::vector<std::string> env = {"PATH=/usr/bin;/bin"},
                 const std::string &cwd = "") {
-    RunSpec spec;
-    spec.program = path("inst/tools/pcb/bin/basefind.exe");
-    spec.argv.push_back(expand(argv0, root_));
+    RunSpec child;
+    child.program = path("inst/tools/pcb/bin/basefind.exe");
+    child.argv.push_back(expand(argv0, root_));
     for (auto &arg : args)
-      spec.argv.push_back(expand(arg, root_));
+      child.argv.push_back(expand(arg, root_));
     bool home = false;
     for (auto &entry : env) {
-      spec.env.push_back(expand(entry, root_));
+      child.env.push_back(expand(entry, root_));
       home = home || entry.rfind("HOME=", 0) == 0;
     }
     if (!home)
-      spec.env.push_back("HOME=/home/tester");
-    spec.cwd = path(cwd);
-    return qvtest::runProcess(spec);
+      child.env.push_back("HOME=/home/tester");
+    child.cwd = path(cwd);
+    return qvtest::runProcess(child);
   }
 };
 
@@ -172,11 +172,11 @@ TEST_F(BasefindTool, StartupErrorsEndWithStatusTwo) {
   };
   for (const auto &e : errors) {
     SCOPED_TRACE(e.what);
-    RunSpec spec;
-    spec.program = path("inst/tools/pcb/bin/basefind.exe");
-    spec.argv = e.argv;
-    spec.env = e.env;
-    RunResult result = qvtest::runProcess(spec);
+    RunSpec child;
+    child.program = path("inst/tools/pcb/bin/basefind.exe");
+    child.argv = e.argv;
+    child.env = e.env;
+    RunResult result = qvtest::runProcess(child);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, e.err);
@@ -199,12 +199,12 @@ TEST_F(BasefindTool, VeryLongNameIsJoinedWhole) {
 }
 
 TEST_F(BasefindTool, UnwritableOutputIsAFailure) {
-  RunSpec spec;
-  spec.program = path("inst/tools/pcb/bin/basefind.exe");
-  spec.argv = {spec.program, "-t"};
-  spec.env = {"PATH=/bin", "HOME=/home/tester"};
-  spec.closeStdout = true;
-  EXPECT_EQ(qvtest::runProcess(spec).status, 1);
+  RunSpec child;
+  child.program = path("inst/tools/pcb/bin/basefind.exe");
+  child.argv = {child.program, "-t"};
+  child.env = {"PATH=/bin", "HOME=/home/tester"};
+  child.closeStdout = true;
+  EXPECT_EQ(qvtest::runProcess(child).status, 1);
 }
 
 TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
@@ -212,13 +212,13 @@ TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
     GTEST_SKIP() << "Windows does not remove a process's working directory";
   // A shell enters the directory, removes it and then becomes the tool.
   makeDir("gone/tools/T");
-  RunSpec spec;
-  spec.program = "/bin/bash";
-  spec.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\"",
+  RunSpec child;
+  child.program = "/bin/bash";
+  child.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\"",
                "bash", path("gone/tools/T"), path("elsewhere/prog"),
                path("inst/tools/pcb/bin/basefind.exe")};
-  spec.env = {"PATH=/bin", "HOME=/home/tester"};
-  RunResult result = qvtest::runProcess(spec);
+  child.env = {"PATH=/bin", "HOME=/home/tester"};
+  RunResult result = qvtest::runProcess(child);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "getwd error\n");

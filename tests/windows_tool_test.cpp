@@ -85,15 +85,15 @@ protected:
 
   RunResult run(const std::string &program, const Case &c,
                 const std::string &cwd) const {
-    RunSpec spec;
-    spec.program = program;
-    spec.argv.push_back(expand(c.argv0));
+    RunSpec child;
+    child.program = program;
+    child.argv.push_back(expand(c.argv0));
     for (auto &arg : c.args)
-      spec.argv.push_back(expand(arg));
+      child.argv.push_back(expand(arg));
     for (auto &entry : c.env)
-      spec.env.push_back(expand(entry));
-    spec.cwd = cwd;
-    return qvtest::runProcess(spec);
+      child.env.push_back(expand(entry));
+    child.cwd = cwd;
+    return qvtest::runProcess(child);
   }
 
   // Runs each case with its working directory below base.

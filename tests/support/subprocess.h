@@ -29,6 +29,6 @@ struct RunResult {
   std::string err;   // standard error
 };
 
-RunResult runProcess(const RunSpec &spec);
+RunResult runProcess(const RunSpec &request);
 
 }  // namespace qvtest

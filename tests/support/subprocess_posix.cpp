@@ -45,15 +45,15 @@ void drain(int outFd, int errFd, RunResult &result) {
 
 }  // namespace
 
-RunResult runProcess(const RunSpec &spec) {
-  std::vector<std::string> argv = spec.argv, env = spec.env;
+RunResult runProcess(const RunSpec &request) {
+  std::vector<std::string> argv = request.argv, env = request.env;
   std::vector<char *> argvPointers = pointers(argv), envPointers = pointers(env);
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
     std::abort();
   pid_t child = fork();
   if (child == 0) {
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0)
+    if (!request.cwd.empty() && chdir(request.cwd.c_str()) != 0)
       _exit(126);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
@@ -61,11 +61,11 @@ RunResult runProcess(const RunSpec &spec) {
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
-    if (spec.closeStdout)
+    if (request.closeStdout)
       close(1);
-    if (spec.closeStderr)
+    if (request.closeStderr)
       close(2);
-    execve(spec.program.c_str(), argvPointers.data(), envPointers.data());
+    execve(request.program.c_str(), argvPointers.data(), envPointers.data());
     _exit(127);
   }
   close(outPipe[1]);

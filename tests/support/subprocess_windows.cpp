@@ -99,7 +99,7 @@ std::string native(std::string path) {
 
 }  // namespace
 
-RunResult runProcess(const RunSpec &spec) {
+RunResult runProcess(const RunSpec &request) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
   if (!CreatePipe(&outRead, &outWrite, &inherit, 0) ||
@@ -114,12 +114,12 @@ RunResult runProcess(const RunSpec &spec) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  startup.hStdOutput = spec.closeStdout ? nullptr : outWrite;
-  startup.hStdError = spec.closeStderr ? nullptr : errWrite;
+  startup.hStdOutput = request.closeStdout ? nullptr : outWrite;
+  startup.hStdError = request.closeStderr ? nullptr : errWrite;
 
-  std::string program = native(spec.program), line = commandLine(spec.argv);
-  std::string env = environmentBlock(spec.env);
-  std::string cwd = spec.cwd.empty() ? "" : native(spec.cwd);
+  std::string program = native(request.program), line = commandLine(request.argv);
+  std::string env = environmentBlock(request.env);
+  std::string cwd = request.cwd.empty() ? "" : native(request.cwd);
   PROCESS_INFORMATION child = {};
   BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                 env.data(), cwd.empty() ? nullptr : cwd.c_str(),
