@@ -68,19 +68,20 @@ void checkCall(Builder &builder, const std::string *base, const std::string *nam
   FUZZ_CHECK(!qvfuzz::mixesStyles(joined), trace + " => " + shown(joined));
 }
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
   qvfuzz::installEnvironment();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &environment = qvfuzz::environment();
   environment.clear();
   std::vector<std::string> lines;

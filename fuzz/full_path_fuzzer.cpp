@@ -57,11 +57,8 @@ void removeDeepDirectory() {
                    ignored);
 }
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
   qvfuzz::installEnvironment();
   // Each input runs in a directory of its own choice, and the process goes
@@ -194,8 +191,12 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &environment = qvfuzz::environment();
   environment.clear();
   environment["HOME"] = "/home/fuzz";

@@ -330,11 +330,8 @@ void checkBuilders(const char *name, const char *path, bool tools, bool allocati
   FUZZ_CHECK(!qvfuzz::mixesStyles(path), trace);
 }
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
   qvfuzz::installEnvironment();
   PL.fileMode = fakeFileMode;
@@ -353,8 +350,12 @@ void forgetInstallation() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &environment = qvfuzz::environment();
   environment.clear();
   files = FileSystem{};

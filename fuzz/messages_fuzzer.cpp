@@ -224,11 +224,8 @@ void checkState(const Model &model, const std::string &operation) {
              trace + ": " + shown(SYAppName()) + ", not " + shown(model.appName));
 }
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
   PL.streamDescriptor = fakeStreamDescriptor;
   PL.messageBox = fakeMessageBox;
@@ -307,8 +304,12 @@ void run(Model &model, const std::string &line, bool failing) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fakes = Fakes{};
   SYSetOutput(nullptr, recordingSink);
   BoxRequests = 0;

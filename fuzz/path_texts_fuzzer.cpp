@@ -318,19 +318,20 @@ void checkCompose(const std::string &directory, const std::string &stem,
                                      shown(out.get()) + ", not " + shown(model));
 }
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
   qvfuzz::installEnvironment();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> texts;
   auto &environment = qvfuzz::environment();
   environment.clear();

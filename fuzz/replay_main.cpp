@@ -16,6 +16,9 @@
 
 #include "fuzz_support.h"
 
+// A target that prepares itself once defines this, as libFuzzer expects.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,6 +35,8 @@ bool readFile(const fs::path &file, std::vector<uint8_t> *bytes) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (LLVMFuzzerInitialize != nullptr)
+    LLVMFuzzerInitialize(&argc, &argv);
   std::vector<fs::path> files;
   for (int i = 1; i < argc; i++) {
     // Absolute: a target may change the working directory.

@@ -274,18 +274,19 @@ struct Run {
   }
 };
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 void setUp() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
   qvfuzz::installHeap();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t blocksBefore = qvfuzz::liveBlocks();
   Run run;
   qvfuzz::CapturedStreams streams;
