@@ -90,28 +90,34 @@ bool walkUp(char *search) {
   return false;
 }
 
+/* Copies a fallback value into the search buffer, or refuses it. */
+bool takeFallback(char *search, const char *value, const char *what) {
+  if (copyIfFits(search, value, searchSize))
+    return true;
+  refuseTooLong(what);
+  return false;
+}
+
 /* The type directory when the walk found nothing: "QUORVEL_INSTALL_DIR",
  * else the directory above a "MORENV" file, else the working directory.
- * False when the one that applies is too long. */
+ * False when the one that applies is too long or unknown. */
 bool fallBack(char *search) {
   const char *install = PL.environment("QUORVEL_INSTALL_DIR");
   if (install != nullptr)
-    return copyIfFits(search, install, searchSize) ||
-           (refuseTooLong("QUORVEL_INSTALL_DIR"), false);
+    return takeFallback(search, install, "QUORVEL_INSTALL_DIR");
   const char *morenv = PL.environment("MORENV");
   if (morenv != nullptr && FTIsRegular(morenv)) {
     char directory[FN_PATH_SIZE];
-    if (FNSplit(morenv, nullptr, directory, nullptr, nullptr, nullptr) != 0 ||
-        !copyIfFits(search, directory, searchSize))
-      return refuseTooLong("MORENV"), false;
+    bool split = FNSplit(morenv, nullptr, directory, nullptr, nullptr, nullptr) == 0;
+    if (!takeFallback(search, split ? directory : morenv, "MORENV"))
+      return false;
     FNParent(search);
     return true;
   }
   const char *current = DRCurrent(nullptr);
   if (current[0] == '\0')
     return false; /* unreadable: already reported, and nothing to go on */
-  return copyIfFits(search, current, searchSize) ||
-         (refuseTooLong("The working directory"), false);
+  return takeFallback(search, current, "The working directory");
 }
 
 /* Sets one directory value to a heap copy of text. */
@@ -236,26 +242,34 @@ void INFatal(const char *message) {
 }
 
 int INRegisterProgram(const char *name) {
-  if (name == nullptr || name[0] == '\0')
-    return INFatal("cannot register a NULL or empty program name.\n"), 0;
+  /* INFatal and refuseTooLong return only while exit handlers run. */
+  if (name == nullptr || name[0] == '\0') {
+    INFatal("cannot register a NULL or empty program name.\n");
+    return 0;
+  }
   if (strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr) {
     if (strlen(name) >= nameSize)
-      return refuseTooLong("The program path"), 0;
-    INFindInstallation(name);
+      refuseTooLong("The program path");
+    else
+      INFindInstallation(name);
     return 0;
   }
 
   char program[nameSize], extension[FN_PATH_SIZE];
   if (strlen(name) + 4 >= sizeof program ||
-      FNSplit(name, nullptr, nullptr, nullptr, nullptr, extension) != 0)
-    return refuseTooLong("The program name"), 0;
+      FNSplit(name, nullptr, nullptr, nullptr, nullptr, extension) != 0) {
+    refuseTooLong("The program name");
+    return 0;
+  }
   size_t length = strlen(name);
   memcpy(program, name, length);
   strcpy(program + length, extension[0] != '\0' ? "" : ".exe");
 
   const char *path = PL.environment("PATH");
-  if (path == nullptr || path[0] == '\0')
-    return INFatal("Unable to get the PATH environment variable.\n"), 0;
+  if (path == nullptr || path[0] == '\0') {
+    INFatal("Unable to get the PATH environment variable.\n");
+    return 0;
+  }
 
   char candidate[nameSize];
   const char *found = ".";
@@ -286,8 +300,10 @@ void INFindInstallation(const char *path) {
   if (strlen(path) < sizeof search && path[0] != '\0' && strcmp(path, ".") != 0 &&
       !FNIsAbsolute(path))
     path = DRFullPath(full, path);
-  if (!copyIfFits(search, path, sizeof search))
-    return refuseTooLong("The program path");
+  if (!copyIfFits(search, path, sizeof search)) {
+    refuseTooLong("The program path");
+    return;
+  }
   if (!walkUp(search) && !fallBack(search))
     return;
   /* R/tools/T/ names the type T, as R/tools/T does. */
@@ -310,8 +326,10 @@ void INFindInstallation(const char *path) {
     SYExit(1);
     return;
   }
-  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > sizeof search)
-    return refuseTooLong("The installation root");
+  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > sizeof search) {
+    refuseTooLong("The installation root");
+    return;
+  }
 
   joinTree(search, work, "share");
   setValue(&kelShare, search);
