@@ -30,6 +30,10 @@
 
 namespace {
 
+// Each vgrow doubles a vector: past this many entries an input would only
+// measure the machine's memory, so further growth is not asked for.
+constexpr int maxVectorCapacity = 1 << 16;
+
 using qvfuzz::shown;
 
 constexpr size_t maxOperations = 80;
@@ -242,7 +246,8 @@ struct Run {
       m.entries.clear();
       if (!m.vectorExists)
         m.err += vectorFailure;
-    } else if (vector != nullptr && (word == "vput" || word == "vgrow")) {
+    } else if (vector != nullptr && (word == "vput" || word == "vgrow") &&
+               m.vectorCapacity < maxVectorCapacity) {
       bool grow = word == "vgrow" ||
                   static_cast<int>(m.entries.size()) + 1 >= m.vectorCapacity;
       bool grown = true;
