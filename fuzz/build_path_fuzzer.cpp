@@ -68,16 +68,12 @@ void checkCall(Builder &builder, const std::string *base, const std::string *nam
   FUZZ_CHECK(!qvfuzz::mixesStyles(joined), trace + " => " + shown(joined));
 }
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
-}
-
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
+  qvfuzz::installEnvironment();
   return 0;
 }
 

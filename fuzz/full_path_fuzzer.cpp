@@ -57,28 +57,6 @@ void removeDeepDirectory() {
                    ignored);
 }
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
-  // Each input runs in a directory of its own choice, and the process goes
-  // back to where it started afterwards (libFuzzer reads and writes its
-  // corpus there).
-  startingDirectory() = fs::current_path().string();
-  auto &directories = workingDirectories();
-  directories = {"/", "/tmp"};
-  // Four components of 200 bytes below a directory of this process.
-  std::error_code error;
-  fs::path deep = fs::temp_directory_path(error) /
-                  ("qvfuzz-full-path-" + std::to_string(getpid()));
-  for (char c : {'a', 'b', 'c', 'd'})
-    deep /= std::string(200, c);
-  if (fs::create_directories(deep, error) || fs::is_directory(deep, error)) {
-    directories.push_back(deep.string());
-    atexit(removeDeepDirectory);
-  }
-}
-
 bool lastComponentIsDots(const std::string &path) {
   size_t slash = path.rfind('/');
   std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -191,8 +169,26 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
 
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
+  qvfuzz::installEnvironment();
+  // Each input runs in a directory of its own choice, and the process goes
+  // back to where it started afterwards (libFuzzer reads and writes its
+  // corpus there).
+  startingDirectory() = fs::current_path().string();
+  auto &directories = workingDirectories();
+  directories = {"/", "/tmp"};
+  // Four components of 200 bytes below a directory of this process.
+  std::error_code error;
+  fs::path deep = fs::temp_directory_path(error) /
+                  ("qvfuzz-full-path-" + std::to_string(getpid()));
+  for (char c : {'a', 'b', 'c', 'd'})
+    deep /= std::string(200, c);
+  if (fs::create_directories(deep, error) || fs::is_directory(deep, error)) {
+    directories.push_back(deep.string());
+    atexit(removeDeepDirectory);
+  }
   return 0;
 }
 

@@ -330,17 +330,6 @@ void checkBuilders(const char *name, const char *path, bool tools, bool allocati
   FUZZ_CHECK(!qvfuzz::mixesStyles(path), trace);
 }
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
-  PL.fileMode = fakeFileMode;
-  PL.access = fakeAccess;
-  PL.workingDir = fakeWorkingDir;
-  PL.fullPath = fakeFullPath;
-  PL.changeDir = fakeChangeDir;
-}
-
 void forgetInstallation() {
   for (char **value : {&kelRoot, &kelShare, &kelTools, &kelRShare, &kelType}) {
     qvfuzz::releaseIfOwned(*value);
@@ -350,8 +339,15 @@ void forgetInstallation() {
 
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
+  qvfuzz::installEnvironment();
+  PL.fileMode = fakeFileMode;
+  PL.access = fakeAccess;
+  PL.workingDir = fakeWorkingDir;
+  PL.fullPath = fakeFullPath;
+  PL.changeDir = fakeChangeDir;
   return 0;
 }
 

@@ -224,17 +224,6 @@ void checkState(const Model &model, const std::string &operation) {
              trace + ": " + shown(SYAppName()) + ", not " + shown(model.appName));
 }
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-  PL.streamDescriptor = fakeStreamDescriptor;
-  PL.messageBox = fakeMessageBox;
-  // The first capture ever opened registers its exit handler: done here,
-  // so that every input starts from the same state.
-  SYBeginCapture();
-  SYEndCapture();
-}
-
 void run(Model &model, const std::string &line, bool failing) {
   std::string word, rest;
   qvfuzz::splitWord(line, &word, &rest);
@@ -304,8 +293,15 @@ void run(Model &model, const std::string &line, bool failing) {
 
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
+  PL.streamDescriptor = fakeStreamDescriptor;
+  PL.messageBox = fakeMessageBox;
+  // The first capture ever opened registers its exit handler: done here,
+  // so that every input starts from the same state.
+  SYBeginCapture();
+  SYEndCapture();
   return 0;
 }
 

@@ -318,16 +318,12 @@ void checkCompose(const std::string &directory, const std::string &stem,
                                      shown(out.get()) + ", not " + shown(model));
 }
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
-}
-
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
+  qvfuzz::installEnvironment();
   return 0;
 }
 

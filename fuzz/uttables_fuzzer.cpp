@@ -279,15 +279,11 @@ struct Run {
   }
 };
 
-// Once, before the first input (libFuzzer's, or the replay's, start-up).
-void setUp() {
-  qvfuzz::installHeap();
-}
-
 } // namespace
 
+// Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setUp();
+  qvfuzz::installHeap();
   return 0;
 }
 
