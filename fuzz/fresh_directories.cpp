@@ -1,14 +1,13 @@
-// fresh_directories.cpp - the path toolkit compiled into each fuzz target
-// with a way to start its directory service afresh.
+// fresh_directories.cpp - the directory service started afresh for each
+// fuzz input.
 //
-// The directory service computes the home text once per process, as it
-// should: the tool runs once per process.  A fuzz target runs many inputs
-// in one process, each with its own "HOME", so this file compiles the
-// toolkit's source itself (the library's copy is then never linked in)
-// and forgets its file-local state between inputs.
-#include "../src/paths.cpp"
-
+// The service computes the home text once per process, as it should: the
+// tool runs once per process.  A fuzz target runs many inputs in one
+// process, each with its own "HOME", so between inputs the blocks the
+// service holds go back to the heap and the service forgets them.
+#include "directories_internal.h"
 #include "fuzz_support.h"
+#include "quorvel/paths.h"
 
 namespace qvfuzz {
 
@@ -17,8 +16,7 @@ void resetDirectoryService() {
   planHeap(none); // DRHome below may start the service: nothing may fail
   releaseIfOwned(DRHome(nullptr));
   releaseIfOwned(CurrentDirBuffer);
-  CurrentDirBuffer = nullptr;
-  directories = decltype(directories){};
+  DRStartAfresh();
 }
 
 } // namespace qvfuzz

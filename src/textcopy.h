@@ -1,5 +1,6 @@
-/* textcopy.h - the modules' two ways of copying a text: into a fixed
- * buffer, only when it fits whole, and onto the heap. */
+/* textcopy.h - the modules' bounded ways of copying a text: into a fixed
+ * buffer, only when it fits whole; onto the end of a text in a fixed buffer,
+ * likewise; and onto the heap. */
 #ifndef QUORVEL_TEXTCOPY_H
 #define QUORVEL_TEXTCOPY_H
 
@@ -14,6 +15,19 @@ inline bool copyIfFits(char *out, const char *text, size_t size) {
   if (length >= size)
     return false;
   memmove(out, text, length + 1);
+  return true;
+}
+
+/* Appends source to text, which holds *length characters in size bytes,
+ * when the whole of it fits with the terminating zero, and adds to *length;
+ * false, and text untouched, when it does not. */
+inline bool appendIfFits(char *text, size_t *length, size_t size,
+                         const char *source) {
+  size_t extra = strlen(source);
+  if (*length + extra >= size)
+    return false;
+  memcpy(text + *length, source, extra + 1);
+  *length += extra;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "support/environment.h"
 #include "support/fresh_child.h"
 #include "support/host.h"
+#include "path_texts_internal.h"
 #include "quorvel/paths.h"
 
 namespace {
@@ -355,6 +356,67 @@ TEST(AwkwardTexts, PassThroughEveryTextFunction) {
     EXPECT_LT(strlen(composed), static_cast<size_t>(FN_PATH_SIZE));
     FNTrimSeparators(work.data());
     FNParent(work.data());
+  }
+}
+
+// ---- The styled core, with the style given --------------------------------
+
+// The operations that fall back on a style take it from their caller here,
+// so every style is tested in this process on every host.  unasked marks a
+// row whose inputs have a style of their own: its '?' would show in the
+// result if the style were asked for.
+char backslashes() { return '\\'; }
+char slashes() { return '/'; }
+char unasked() { return '?'; }
+
+std::string splitStyled(const char *path, FNStyleFn style) {
+  char directory[FN_PATH_SIZE], name[FN_PATH_SIZE];
+  int status = FNSplitWithStyle(path, nullptr, directory, nullptr, name, nullptr, style);
+  return std::to_string(status) + " " + directory + "|" + name;
+}
+
+std::string joinStyled(const char *directory, const char *name, FNStyleFn style) {
+  char out[64];
+  return FNJoinWithStyle(out, directory, name, style);
+}
+
+std::string composeStyled(const char *directory, FNStyleFn style) {
+  char out[FN_PATH_SIZE];
+  return FNComposeWithStyle(out, directory, "report", "txt", nullptr, style);
+}
+
+TEST(StyledCore, TakesTheGivenStyleOnlyWhenNoInputHasOne) {
+  struct Row { std::string got, expected; };
+  const Row rows[] = {
+      {splitStyled("C:file", backslashes), "0 C:.\\|file"},
+      {splitStyled("C:file", slashes), "0 C:./|file"},
+      {splitStyled("C:file", nullptr), "0 C:.|file"},
+      {splitStyled("C:", backslashes), "0 C:.\\|"},
+      {splitStyled("D:\\x\\C:y", slashes), "0 D:\\x\\C:./|y"},
+      {splitStyled((std::string(FN_PATH_SIZE - 3, 'x') + ":").c_str(), slashes), "-1 |"},
+      {splitStyled((std::string(FN_PATH_SIZE - 3, 'x') + ":").c_str(), nullptr),
+       "0 " + std::string(FN_PATH_SIZE - 3, 'x') + ":.|"},
+      {splitStyled("C:\\d\\f.txt", unasked), "0 C:\\d|f.txt"},
+      {splitStyled("a/b", unasked), "0 a|b"},
+      {joinStyled("a", "b", backslashes), "a\\b"},
+      {joinStyled("a", "b", slashes), "a/b"},
+      {joinStyled("a", "b", nullptr), "a/b"},
+      {joinStyled("C:", "x", backslashes), "C:\\x"},
+      {joinStyled("", "x", backslashes), "\\x"},
+      {joinStyled(nullptr, nullptr, slashes), "/"},
+      {joinStyled("C:\\a", "b", unasked), "C:\\a\\b"},
+      {joinStyled("a/", "b", unasked), "a/b"},
+      {joinStyled("a", "D:\\x", unasked), "a\\\\x"},
+      {composeStyled("out", backslashes), "out\\report.txt"},
+      {composeStyled("out", slashes), "out/report.txt"},
+      {composeStyled("out", nullptr), "out\\report.txt"},
+      {composeStyled("a/b", unasked), "a/b/report.txt"},
+      {composeStyled("C:", unasked), "C:report.txt"},
+      {composeStyled("C:\\out", unasked), "C:\\out\\report.txt"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(row.got, row.expected);
   }
 }
 

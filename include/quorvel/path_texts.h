@@ -1,0 +1,77 @@
+/* path_texts.h - path texts: pure operations on paths as text, which never
+ * touch the disk, the environment or the heap.
+ *
+ * A path text is a null-terminated byte string in which '/' and '\' are both
+ * separators and a ':' ends a drive prefix (C:).
+ *
+ * Separator style: '\' if a text holds any '\', else '/' if it holds any
+ * '/', else none (0).  Joins and full paths write one style; splitting,
+ * cutting and trimming keep the separators as written.  The operations
+ * that need a style when no input has one (FNSplit, FNJoin, FNCompose) take
+ * the home text's and are declared in directories.h.
+ */
+#ifndef QUORVEL_PATH_TEXTS_H
+#define QUORVEL_PATH_TEXTS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define FN_PATH_SIZE 1024 /* full paths, FNSplit's work area and outputs */
+#define FN_DIRFORM_SIZE 512
+
+/* ---- Separators and components ----------------------------------------- */
+
+/*   a/b\c => '\'    a/b => '/'    abc => 0 */
+char FNSeparatorOf(const char *text);
+/* Every '/' and '\' of text becomes style (style 0 leaves text alone);
+ * gives text. */
+char *FNSetSeparators(char *text, char style);
+/* Last '/' or '\' (or ':' when countColon), or null.
+ *   a/b\c => \c    C:x with countColon => :x    C:x without => null */
+char *FNLastSeparator(const char *text, int countColon);
+/*   a// => a    C:\ => C:\    / => /   ; gives text */
+char *FNTrimSeparators(char *text);
+/* Cuts one component in place:
+ *   a/b/c => a/b   a/b/ => a   /a => ""   C:\a => C:   C:\ => C:\   / => /
+ *   a => null   a/ => null (text becomes a) */
+char *FNParent(char *path);
+/* Copies the texts, ended by a null pointer, one after another into out;
+ * out must hold them all, and only the first text may lie in out.
+ * Gives out. */
+char *FNConcat(char *out, ...);
+/* Copies source to destination; gives destination's terminating zero. */
+char *FNAppend(char *destination, const char *source);
+
+/* ---- Further path operations ------------------------------------------- */
+
+/* "NUL" */
+const char *FNNullDevice(void);
+/* Copies source to destination: -1 for a null source (destination left
+ * alone), else 0. */
+int FNCopy(const char *source, char *destination);
+/* As FNCopy, then FNTrimSeparators on destination. */
+int FNCopyTrimmed(const char *source, char *destination);
+/* 1 when a and b are equal byte for byte, else 0. */
+int FNEqual(const char *a, const char *b);
+/* '\' => '/'; gives text. */
+char *FNToSlashes(char *text);
+/* '/' => '\'; text may be null; gives text. */
+char *FNToBackslashes(char *text);
+/* FNSetSeparators(text, '/'). */
+char *FNForwardSlashes(char *text);
+/* When both are non-null, destination = source with '/' => '\'.  Gives 1. */
+int FNNativeCopy(const char *source, char *destination);
+/*   \x /x C:\x => 1    C:x x => 0 */
+int FNIsAbsolute(const char *path);
+/* A form fit for a status query on a directory; buffer holds
+ * FN_DIRFORM_SIZE bytes.   dir\ => dir   dir\\ => dir\   C:\ => C:\
+ * C: => C:/   "" => "".  Gives path itself or buffer, or null when the
+ * form would not fit buffer. */
+const char *FNDirForm(const char *path, char *buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVEL_PATH_TEXTS_H */
