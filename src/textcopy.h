@@ -1,6 +1,6 @@
 /* textcopy.h - the modules' bounded ways of copying a text: into a fixed
  * buffer, only when it fits whole; onto the end of a text in a fixed buffer,
- * likewise; and onto the heap. */
+ * likewise; and onto the heap, also in place of an earlier heap copy. */
 #ifndef QUORVEL_TEXTCOPY_H
 #define QUORVEL_TEXTCOPY_H
 
@@ -40,6 +40,21 @@ inline char *heapCopy(const char *text) {
   if (copy != nullptr)
     memcpy(copy, text, size);
   return copy;
+}
+
+/* *text := a heap copy of source, releasing the earlier value when *owned
+ * says it is a heap copy of ours.  The copy is made first, so source may be
+ * *text itself; false, and nothing changed, when no copy can be had. */
+inline bool replaceWithCopy(const char **text, bool *owned,
+                            const char *source) {
+  char *copy = heapCopy(source);
+  if (copy == nullptr)
+    return false;
+  if (*owned)
+    PL.release(const_cast<char *>(*text));
+  *text = copy;
+  *owned = true;
+  return true;
 }
 
 #endif /* QUORVEL_TEXTCOPY_H */

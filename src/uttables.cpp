@@ -10,7 +10,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "quorvel/system.h"
+#include "quorvel/status.h"
 
 namespace {
 
