@@ -1,23 +1,34 @@
-/* locator.cpp - option scanning, argument checks, and the installation
- * locator with its path builders.
+/* locator.cpp - the installation locator: finding the installation a
+ * program was started from, the five directory values, and the path
+ * builders over them.
  *
- * Sections: options; argument checks; locating the installation; builders.
+ * Sections: state; helpers; locating the installation; builders.
  */
-#include "quorvel/locator.h"
+#include "quorvel/installation.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "textcopy.h"
 #include "platform/platform.h"
-#include "quorvel/paths.h"
-#include "quorvel/system.h"
+#include "quorvel/directories.h"
+#include "quorvel/path_texts.h"
+#include "quorvel/status.h"
+#include "textcopy.h"
+
+/* ---- State ------------------------------------------------------------- */
+
+/* The header gives every public name C linkage.  Heap copies, set by
+ * INFindInstallation and kept for the process. */
+char *kelRoot;   /* absolute installation root */
+char *kelShare;  /* root/share/type */
+char *kelTools;  /* root/tools/type */
+char *kelRShare; /* share/type */
+char *kelType;   /* name of the type directory */
 
 namespace {
 
 constexpr size_t nameSize = 1024;   /* candidate path; name with ".exe" */
 constexpr size_t searchSize = 512;  /* search buffer, type name, work area */
-constexpr size_t reportSize = 1024; /* unrecognised-argument report */
 
 const char locatorName[] = "basefind.exe";
 const char typeProbe[] = "pcb\\bin\\basefind.exe"; /* below a directory */
@@ -28,7 +39,14 @@ struct Builder {
   int capacity;
 };
 
+/* Each builder's result stays valid until that builder is called again. */
 Builder shareBuilder, shareBuilder2, toolsBuilder, relShareBuilder, rootBuilder;
+
+} // namespace
+
+/* ---- Helpers ----------------------------------------------------------- */
+
+namespace {
 
 /* An input beyond the locator's fixed buffers is refused, never cut: a cut
  * path would name another place.  SYExit returns only while exit handlers
@@ -154,86 +172,7 @@ const char *build(Builder &builder, const char *base, const char *name) {
 
 extern "C" {
 
-/* ---- Options ----------------------------------------------------------- */
-
-const char *const OptionNames[] = {"t", "s", nullptr};
-int OPIndex = 1; /* default scan position */
-
-int OPScan(int *argc, char **argv, const char *const *names, char **value,
-           int *position) {
-  int *scan = position != nullptr ? position : &OPIndex;
-  for (int i = *scan; i < *argc; i++) {
-    const char *argument = argv[i];
-    if (argument == nullptr || argument[0] != '-')
-      continue;
-    const char *option = argument + 1;
-    for (int entry = 0; names[entry] != nullptr; entry++) {
-      const char *name = names[entry];
-      /* The argument must be the whole name, with or without its ':'. */
-      size_t n = 0;
-      while (option[n] != '\0' && option[n] == name[n])
-        n++;
-      if (option[n] != '\0' || (name[n] != '\0' && name[n] != ':'))
-        continue;
-      argv[i++] = nullptr;
-      char *found = nullptr;
-      if (name[n] == ':' && i < *argc && argv[i] != nullptr &&
-          argv[i][0] != '-') {
-        found = argv[i];
-        argv[i++] = nullptr;
-      }
-      if (value != nullptr)
-        *value = found;
-      *scan = i;
-      return entry;
-    }
-  }
-  OPCompact(argc, argv);
-  *scan = *argc;
-  return -1;
-}
-
-int OPCompact(int *argc, char **argv) {
-  int kept = 0;
-  for (int i = 0; i < *argc; i++)
-    if (argv[i] != nullptr)
-      argv[kept++] = argv[i];
-  *argc = kept;
-  return kept;
-}
-
-/* ---- Argument checks --------------------------------------------------- */
-
-int OPHas(int argc, char **argv, const char *name) {
-  for (int i = argc - 1; i >= 1; i--)
-    if (argv[i] != nullptr && argv[i][0] == '-' && strcmp(argv[i] + 1, name) == 0)
-      return 1;
-  return 0;
-}
-
-void OPReportUnrecognized(int argc, char **argv) {
-  if (argc <= 1)
-    return;
-  char report[reportSize];
-  /* snprintf cuts at the buffer's end and keeps the terminating zero. */
-  size_t used = static_cast<size_t>(snprintf(report, sizeof report, "%s", argv[1]));
-  for (int i = 2; i < argc && used < sizeof report; i++)
-    used += static_cast<size_t>(
-        snprintf(report + used, sizeof report - used, ",%s", argv[i]));
-  if (used < sizeof report)
-    snprintf(report + used, sizeof report - used, "%s",
-             argc == 2 ? " is an unrecognized argument.\n"
-                       : " are unrecognized arguments.\n");
-  fputs(report, stderr);
-}
-
 /* ---- Locating the installation ----------------------------------------- */
-
-char *kelRoot;   /* absolute installation root */
-char *kelShare;  /* root/share/type */
-char *kelTools;  /* root/tools/type */
-char *kelRShare; /* share/type */
-char *kelType;   /* name of the type directory */
 
 void INFatal(const char *message) {
   /* Written as plain text: a message is never taken as a format. */

@@ -1,0 +1,90 @@
+/* installation.h - the installation locator: finding the installation a
+ * program was started from, the five directory values, and the path
+ * builders over them.
+ *
+ * An installation holds root/tools/<type>/bin/basefind.exe; the share tree
+ * of a type is root/share/<type>.
+ *
+ * Calling order: INRegisterProgram (or INFindInstallation) once, early,
+ * with the program's start path; then the builders and INType as often as
+ * wanted.  Before that, and when the installation could not be found, the
+ * values are null and the builders give null.
+ *
+ * Buffers: the directory values are heap texts of the locator's that live
+ * for the process; the caller must not change or free them.  Each builder
+ * has one buffer of its own, grown to fit: its result stays valid until the
+ * same builder is called again, and other builders leave it alone.
+ * INShareFile2 exists so that two share paths can be held at once.
+ *
+ * Example, the program started as /i/tools/pcb/bin/basefind.exe:
+ *   kelRoot /i   kelType pcb   kelShare /i/share/pcb   kelTools /i/tools/pcb
+ *   kelRShare share/pcb (share\pcb with a '\' home text: it has no style of
+ *   its own)
+ *   INShareFile("symbols.lib") => /i/share/pcb/symbols.lib
+ *   INToolsFile("bin")         => /i/tools/pcb/bin
+ *   INRootFile("x")            => /i/x      INRelShareFile("x") => share/pcb/x
+ *   INShareFile("/abs/x")      => /abs/x    (a name beginning with '/')
+ */
+#ifndef QUORVEL_INSTALLATION_H
+#define QUORVEL_INSTALLATION_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Directory values -------------------------------------------------- */
+
+extern char *kelRoot;   /* absolute installation root */
+extern char *kelShare;  /* root/share/type */
+extern char *kelTools;  /* root/tools/type */
+extern char *kelRShare; /* share/type, relative */
+extern char *kelType;   /* the type directory's name */
+
+/* ---- Finding the installation ------------------------------------------ */
+
+/* Finds the installation from a program's start path (argv[0]) and sets
+ * the directory values.  A name with a separator is the program's path; a
+ * bare name (".exe" added when it has no extension) is looked up in "PATH".
+ * A null or empty name, an unset "PATH", or an input longer than the
+ * locator's buffers prints a message and ends the process with status 2.
+ * Gives 0.
+ *   /i/tools/pcb/bin/basefind.exe => kelType pcb, kelRoot /i
+ *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same */
+int INRegisterProgram(const char *name);
+/* From the program's path (made absolute when relative; "." when no program
+ * file was found), walks up probing for basefind.exe and for
+ * pcb\bin\basefind.exe below each directory; when nothing is found, takes
+ * "QUORVEL_INSTALL_DIR", else the directory above a "MORENV" file, else the
+ * working directory, as the type directory.  Then sets the values.  A root
+ * that cannot be made absolute prints a message and ends the process with
+ * status 1. */
+void INFindInstallation(const char *path);
+/* Writes message as it is to standard error and ends the process with
+ * status 2 (returns only while exit handlers run). */
+void INFatal(const char *message);
+
+/* ---- Builders ---------------------------------------------------------- */
+
+/* base joined with name in *buffer (grown to fit; *capacity its size, both
+ * the caller's, the buffer from the platform heap); name itself when it
+ * begins with '/'; null when no buffer can be had or base is absent.
+ *   /r/share/pcb + bin => /r/share/pcb/bin    C:\r + bin/x => C:\r\bin\x */
+const char *INBuildPath(char **buffer, int *capacity, const char *base,
+                        const char *name);
+/* name under kelShare, kelTools, kelRShare or kelRoot, in the builder's own
+ * buffer (valid until that builder is called again). */
+const char *INShareFile(const char *name);
+const char *INShareFile2(const char *name); /* a second share buffer */
+const char *INToolsFile(const char *name);
+const char *INRelShareFile(const char *name);
+const char *INRootFile(const char *name);
+/* kelType, or null before the installation is found. */
+const char *INType(void);
+/* "kelShare  = <value>\n" and the other four values on standard output. */
+void INListDirs(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVEL_INSTALLATION_H */
