@@ -29,13 +29,16 @@
 
 #include "fuzz_support.h"
 #include "quorvel/paths.h"
+#include "support/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qvfuzz::shown;
-using qvfuzz::slashed;
 using qvfuzz::styleOf;
+using qvtest::backslashed;
+using qvtest::slashed;
+using qvtest::upperCase;
 
 constexpr size_t maxTexts = 16;
 
@@ -132,20 +135,6 @@ void checkFullPath(const std::string &path, const std::string &cwd, char homeSty
   }
 }
 
-std::string upper(std::string text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string backslashed(std::string text) {
-  for (char &c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
-
 void checkSamePath(const std::string &a, const std::string &b, const std::string &cwd) {
   std::string trace = shown(a) + " and " + shown(b);
   int same = DRSamePath(a.c_str(), b.c_str());
@@ -160,7 +149,7 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
                trace + ": oracle " + shown(fullA.full) + " and " + shown(fullB.full));
   if (fullA.surelyFits) {
     FUZZ_CHECK(DRSamePath(a.c_str(), a.c_str()) == 1, shown(a));
-    FUZZ_CHECK(DRSamePath(a.c_str(), upper(a).c_str()) == 1, shown(a));
+    FUZZ_CHECK(DRSamePath(a.c_str(), upperCase(a).c_str()) == 1, shown(a));
     FUZZ_CHECK(DRSamePath(a.c_str(), backslashed(a).c_str()) == 1, shown(a));
   }
   if (fullA.cannotFit)

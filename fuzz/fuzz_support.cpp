@@ -1,11 +1,9 @@
-// fuzz_support.cpp - input lines, checks, the counting heap, the fake
+// fuzz_support.cpp - input lines, checks, the strict heap, the fake
 // environment and streams caught in memory, for the fuzz targets.
 #include "fuzz_support.h"
 
 #include <stdlib.h>
 #include <string.h>
-
-#include <unordered_set>
 
 #include "platform/platform.h"
 #include "quorvel/paths.h"
@@ -96,58 +94,9 @@ void fail(const char *file, int line, const char *condition,
 
 namespace {
 
-struct HeapState {
-  HeapPlan plan;     // which allocations fail
-  long made = 0;     // allocations asked for since the plan
-  long failed = 0;   // of them, failed on purpose
-  std::unordered_set<const void *> live; // blocks handed out and not freed
-};
-
-HeapState &heap() {
-  static HeapState state;
-  return state;
-}
-
-bool nextFails() {
-  HeapState &state = heap();
-  long number = ++state.made;
-  bool fails = number == state.plan.failAt ||
-               (state.plan.failFrom > 0 && number >= state.plan.failFrom);
-  if (fails)
-    state.failed++;
-  return fails;
-}
-
-void *remembered(void *block) {
-  if (block != nullptr)
-    heap().live.insert(block);
-  return block;
-}
-
-void *heapAllocate(size_t size) {
-  return nextFails() ? nullptr : remembered(PLDefault.allocate(size));
-}
-
-void *heapAllocateZeroed(size_t count, size_t size) {
-  return nextFails() ? nullptr : remembered(PLDefault.allocateZeroed(count, size));
-}
-
-void *heapReallocate(void *block, size_t size) {
-  if (nextFails())
-    return nullptr;
-  void *moved = PLDefault.reallocate(block, size);
-  if (moved != nullptr) {
-    heap().live.erase(block);
-    heap().live.insert(moved);
-  }
-  return moved;
-}
-
-void heapRelease(void *block) {
-  if (block != nullptr && heap().live.erase(block) == 0)
-    fail(__FILE__, __LINE__, "heapOwns(block)",
-         "a block the heap never handed out (or already freed) was released");
-  PLDefault.release(block);
+void strangerReleased(const void *) {
+  fail(__FILE__, __LINE__, "heapOwns(block)",
+       "a block the heap never handed out (or already freed) was released");
 }
 
 std::map<std::string, std::string> &environmentMap() {
@@ -163,30 +112,7 @@ const char *fakeEnvironment(const char *name) {
 
 } // namespace
 
-void installHeap() {
-  PL.allocate = heapAllocate;
-  PL.allocateZeroed = heapAllocateZeroed;
-  PL.reallocate = heapReallocate;
-  PL.release = heapRelease;
-}
-
-void planHeap(HeapPlan plan) {
-  heap().plan = plan;
-  heap().made = 0;
-  heap().failed = 0;
-}
-
-long allocationsMade() { return heap().made; }
-long allocationsFailed() { return heap().failed; }
-bool heapOwns(const void *block) { return heap().live.count(block) != 0; }
-size_t liveBlocks() { return heap().live.size(); }
-
-bool releaseIfOwned(const void *block) {
-  if (block == nullptr || !heapOwns(block))
-    return false;
-  PL.release(const_cast<void *>(block));
-  return true;
-}
+void installHeap() { qvtest::installHeap(strangerReleased); }
 
 // ---- Environment -----------------------------------------------------
 
@@ -224,13 +150,6 @@ void CapturedStreams::stop() {
 CapturedStreams::~CapturedStreams() { stop(); }
 
 // ---- Path models -----------------------------------------------------
-
-std::string slashed(std::string text) {
-  for (char &c : text)
-    if (c == '\\')
-      c = '/';
-  return text;
-}
 
 bool mixesStyles(const std::string &text) {
   return text.find('/') != std::string::npos &&

@@ -1,7 +1,7 @@
 // fuzz_support.h - what every fuzz target shares: the input read as lines,
-// property checks that stop the run, a heap that counts, fails on request
-// and knows its live blocks, standard streams caught in memory, and the
-// directory service started afresh for each input.
+// property checks that stop the run, the tests' failing heap made strict,
+// standard streams caught in memory, and the directory service started
+// afresh for each input.
 //
 // The targets read their input as lines ('\n' ends a line); most lines are
 // "word rest", where the rest is a text taken byte for byte.  Unknown lines
@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/failing_heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -51,21 +53,19 @@ std::string shown(const std::string &text);
 
 // ---- The heap --------------------------------------------------------
 
-// Installed in PL: every allocation is counted and its block remembered,
-// and allocation number failAt (counting from 1), or every one from
-// failFrom on, fails.  Zero turns a plan off.
-struct HeapPlan {
-  long failAt = 0;
-  long failFrom = 0;
-};
+// The failing heap of the tests (support/failing_heap.h): every allocation
+// is counted and its block remembered, and allocation number failAt
+// (counting from 1), or every one from failFrom on, fails.
+using qvtest::allocationsFailed;
+using qvtest::allocationsMade;
+using qvtest::HeapPlan;
+using qvtest::heapOwns;
+using qvtest::liveBlocks;
+using qvtest::planHeap;
+using qvtest::releaseIfOwned;
+// Puts it into PL; releasing a block it never handed out (or has taken
+// back already) breaks a property.
 void installHeap();
-void planHeap(HeapPlan plan);
-long allocationsMade();   // since the last planHeap
-long allocationsFailed(); // since the last planHeap
-bool heapOwns(const void *block);
-size_t liveBlocks();
-// Releases block when the heap holds it; gives whether it did.
-bool releaseIfOwned(const void *block);
 
 // ---- Environment and directory service -------------------------------
 
@@ -101,8 +101,6 @@ private:
 // ---- Path models of the checks ---------------------------------------
 
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
-// Every '\' as '/'.
-std::string slashed(std::string text);
 // Holds both '/' and '\'.
 bool mixesStyles(const std::string &text);
 // '\' when text holds one, else '/' when it holds one, else 0.

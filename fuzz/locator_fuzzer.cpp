@@ -38,11 +38,12 @@
 #include "quorvel/locator.h"
 #include "quorvel/paths.h"
 #include "quorvel/system.h"
+#include "support/text.h"
 
 namespace {
 
 using qvfuzz::shown;
-using qvfuzz::slashed;
+using qvtest::slashed;
 
 constexpr size_t maxLines = 200;
 constexpr unsigned executableMode = PL_REGULAR | 0755;

@@ -1,6 +1,6 @@
 // alloc_sweep_test.cpp - every allocation of a run made to fail in turn.
 //
-// The tool: basefind_failalloc (the tool with a counting allocator, see
+// The tool: basefind_failalloc (the tool over the failing heap, see
 // support/fail_alloc.cpp) runs once to count its allocations, then once
 // with allocation N failing and once with N and every later one failing,
 // for every N up to that count.  Each run must end with the right path
@@ -27,28 +27,22 @@
 #include "quorvel/paths.h"
 #include "quorvel/system.h"
 #include "quorvel/uttables.h"
-#include "support/subprocess.h"
-#include "support/temp_tree.h"
+#include "support/failing_heap.h"
+#include "support/installation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::ChildRequest;
+using qvtest::HeapCounts;
 using qvtest::RunResult;
-using qvtest::RunSpec;
 
 const std::string failureReport = "Memory Allocation failure in source file: ";
 
-struct Counts {
-  long made = -1;
-  long failed = -1;
-};
-
-Counts readCounts(const std::string &file) {
-  Counts counts;
-  std::ifstream in(file);
-  std::string made, failed;
-  in >> made >> counts.made >> failed >> counts.failed;
-  return counts;
+// The plan of a swept program, as the environment gives it.
+std::vector<std::string> planVariables(long failAt, long failFrom) {
+  return {"QV_FAIL_ALLOC_AT=" + std::to_string(failAt),
+          "QV_FAIL_ALLOC_FROM=" + std::to_string(failFrom)};
 }
 
 // ---- The tool ---------------------------------------------------------------
@@ -61,48 +55,43 @@ struct Scenario {
   std::string cwd;
 };
 
-class ToolAllocationSweep : public qvtest::TempTree {
+class ToolAllocationSweep : public qvtest::Installation {
 protected:
+  ToolAllocationSweep() : Installation(BASEFIND_FAILALLOC_EXE) {}
+
   void SetUp() override {
-    TempTree::SetUp();
     if (PLPathListSeparator == ';')
       GTEST_SKIP() << "hundreds of child processes: swept on POSIX hosts";
-    fs::path tool(path("inst/tools/pcb/bin/basefind.exe"));
-    fs::create_directories(tool.parent_path());
-    fs::copy_file(fs::path(BASEFIND_FAILALLOC_EXE), tool);
-    fs::permissions(tool, fs::perms::owner_all, fs::perm_options::add);
-    makeDir("inst/share/pcb");
-    makeDir("elsewhere");
-    makeDir("work/tools/T");
+    Installation::SetUp();
   }
 
   // Runs the scenario with the extra variables; the count lands in report.
-  RunResult run(const Scenario &s, std::vector<std::string> extra) const {
-    RunSpec child;
-    child.program = path("inst/tools/pcb/bin/basefind.exe");
-    child.argv.push_back(s.argv0);
-    child.argv.insert(child.argv.end(), s.args.begin(), s.args.end());
-    child.env = s.env;
-    child.env.push_back("QV_ALLOC_REPORT=" + report());
-    child.env.insert(child.env.end(), extra.begin(), extra.end());
-    child.cwd = path(s.cwd);
-    return qvtest::runProcess(child);
+  RunResult run(const Scenario &s, const std::vector<std::string> &extra) const {
+    std::vector<std::string> env = s.env;
+    env.push_back("QV_ALLOC_REPORT=" + report());
+    env.insert(env.end(), extra.begin(), extra.end());
+    return runTool(s.argv0, s.args, env, s.cwd);
   }
 
   std::string report() const { return path("allocations.txt"); }
+
+  HeapCounts reportedCounts() const {
+    std::ostringstream text;
+    text << std::ifstream(report()).rdbuf();
+    return qvtest::readHeapCounts(text.str());
+  }
 };
 
 TEST_F(ToolAllocationSweep, EveryFailingAllocationEndsCleanly) {
   std::string sep(1, PLPathListSeparator);
-  const std::string full = path("inst/tools/pcb/bin/basefind.exe");
+  const std::string full = tool();
   const std::vector<Scenario> scenarios = {
-      {"full start path", full, {"-t", "bin"}, {"PATH=/bin", "HOME=/home/tester"}, ""},
+      {"full start path", full, {"-t", "bin"}, {"PATH=/bin"}, ""},
       {"bare name on PATH", "basefind", {"x"},
-       {"PATH=/nonexistent" + sep + path("inst/tools/pcb/bin"), "HOME=/home/tester"}, ""},
+       {"PATH=/nonexistent" + sep + path("inst/tools/pcb/bin")}, ""},
       {"QUORVEL_INSTALL_DIR", path("elsewhere/prog"), {"x"},
-       {"PATH=/bin", "HOME=/home/tester", "QUORVEL_INSTALL_DIR=" + path("q/tools/A")}, ""},
-      {"working directory", path("elsewhere/prog"), {"-s", "y"},
-       {"PATH=/bin", "HOME=/home/tester"}, "work/tools/T"},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR=" + path("q/tools/A")}, ""},
+      {"working directory", path("elsewhere/prog"), {"-s", "y"}, {"PATH=/bin"}, "work/tools/T"},
       {"home from HOMEDRIVE and HOMEPATH", full, {"z"},
        {"PATH=/bin", "HOMEDRIVE=C:", "HOMEPATH=\\Users\\x"}, ""},
   };
@@ -112,13 +101,13 @@ TEST_F(ToolAllocationSweep, EveryFailingAllocationEndsCleanly) {
     RunResult clean = run(s, {});
     ASSERT_EQ(clean.status, 0) << clean.err;
     ASSERT_NE(clean.out, "");
-    Counts counts = readCounts(report());
+    HeapCounts counts = reportedCounts();
     ASSERT_GT(counts.made, 0);
-    for (const char *mode : {"QV_FAIL_ALLOC_AT=", "QV_FAIL_ALLOC_FROM="}) {
+    for (bool from : {false, true}) {
       for (long n = 1; n <= counts.made; n++) {
-        SCOPED_TRACE(mode + std::to_string(n));
-        RunResult result = run(s, {mode + std::to_string(n)});
-        Counts failing = readCounts(report());
+        SCOPED_TRACE((from ? "QV_FAIL_ALLOC_FROM=" : "QV_FAIL_ALLOC_AT=") + std::to_string(n));
+        RunResult result = run(s, from ? planVariables(0, n) : planVariables(n, 0));
+        HeapCounts failing = reportedCounts();
         runs++;
         injected += failing.failed;
         EXPECT_GE(failing.failed, 1);
@@ -140,35 +129,11 @@ TEST_F(ToolAllocationSweep, EveryFailingAllocationEndsCleanly) {
 
 // ---- The runtime services -----------------------------------------------------
 
-// A child is this test binary started again with QV_SWEEP_PLAN set: before
-// main, it runs the services' operations with the planned failures and
-// ends.  Its last line on standard error is "made M failed F".
-struct ChildHeap {
-  long failAt = 0;   // the one allocation that fails, 0 none
-  long failFrom = 0; // the first of those that fail, 0 none
-  long made = 0;     // allocations asked for so far
-  long failed = 0;   // of them, failed on purpose
-} childHeap;
-
-bool childFails() {
-  long number = ++childHeap.made;
-  bool fails = number == childHeap.failAt ||
-               (childHeap.failFrom > 0 && number >= childHeap.failFrom);
-  childHeap.failed += fails ? 1 : 0;
-  return fails;
-}
-
-void *childAllocate(size_t size) { return childFails() ? nullptr : PLDefault.allocate(size); }
-void *childAllocateZeroed(size_t count, size_t size) {
-  return childFails() ? nullptr : PLDefault.allocateZeroed(count, size);
-}
-void *childReallocate(void *block, size_t size) {
-  return childFails() ? nullptr : PLDefault.reallocate(block, size);
-}
-
-void writeChildCount() {
-  fprintf(stderr, "made %ld failed %ld\n", childHeap.made, childHeap.failed);
-}
+// A child is this test binary started again with QV_SWEEP_RESERVE set:
+// before main, it runs the services' operations with the failing heap under
+// the plan its environment gives, and ends.  Its last line on standard error
+// is "made M failed F".
+void writeChildCount() { qvtest::writeHeapCounts(stderr); }
 
 int handlerRan(int) {
   fputs("handler ran\n", stderr);
@@ -180,15 +145,14 @@ UTTable *table;
 void **vector;
 void *block;
 
-void servicesInChild(const char *plan) {
+void servicesInChild(const char *reserveText) {
   int reserve = 0;
-  if (sscanf(plan, "%ld %ld %d", &childHeap.failAt, &childHeap.failFrom, &reserve) != 3)
+  if (sscanf(reserveText, "%d", &reserve) != 1)
     abort();
   setvbuf(stderr, nullptr, _IONBF, 0);
+  qvtest::installHeap();
+  qvtest::planHeap(qvtest::heapPlanFromEnvironment());
   atexit(writeChildCount); // first registered: runs after SYOnExit
-  PL.allocate = childAllocate;
-  PL.allocateZeroed = childAllocateZeroed;
-  PL.reallocate = childReallocate;
 
   if (reserve > 0)
     SYSetReserve(reserve);
@@ -214,8 +178,8 @@ void servicesInChild(const char *plan) {
 
 struct ChildStart {
   ChildStart() {
-    if (const char *plan = getenv("QV_SWEEP_PLAN"))
-      servicesInChild(plan);
+    if (const char *reserve = getenv("QV_SWEEP_RESERVE"))
+      servicesInChild(reserve);
   }
 } childStart;
 
@@ -229,20 +193,18 @@ size_t occurrences(const std::string &text, const std::string &part) {
 // Runs the services in a child and checks how it ended.  Gives the number
 // of allocations the child asked for.
 long sweepOnce(long failAt, long failFrom, int reserve, long *injected) {
-  RunSpec child;
+  ChildRequest child;
   child.program = fs::read_symlink("/proc/self/exe").string();
   child.argv = {child.program};
-  child.env = {"QV_SWEEP_PLAN=" + std::to_string(failAt) + " " + std::to_string(failFrom) + " " +
-                  std::to_string(reserve),
-              "HOME=/home/tester", "PATH=/bin"};
+  child.env = planVariables(failAt, failFrom);
+  child.env.insert(child.env.end(), {"QV_SWEEP_RESERVE=" + std::to_string(reserve),
+                                     qvtest::defaultHome, "PATH=/bin"});
   RunResult result = qvtest::runProcess(child);
   std::string err = result.err;
-  Counts counts;
+  HeapCounts counts;
   size_t last = err.rfind("made ");
   if (last != std::string::npos) {
-    std::istringstream line(err.substr(last));
-    std::string made, failed;
-    line >> made >> counts.made >> failed >> counts.failed;
+    counts = qvtest::readHeapCounts(err.substr(last));
     err.resize(last);
   }
   *injected += counts.failed > 0 ? counts.failed : 0;

@@ -18,10 +18,15 @@
 #include "support/host.h"
 #include "quorvel/paths.h"
 #include "support/temp_tree.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using qvtest::backslashed;
+// The system writes its working directory in the host's own style.
+using qvtest::slashed;
 
 using Text = std::optional<std::string>; // unset when empty
 
@@ -38,21 +43,6 @@ void setFake(const char *name, const Text &value) {
     fakeVariables[name] = *value;
   else
     fakeVariables.erase(name);
-}
-
-std::string withBackslashes(std::string text) {
-  for (char &c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
-
-// The system's working directory is written in the host's own style.
-std::string withSlashes(std::string text) {
-  for (char &c : text)
-    if (c == '\\')
-      c = '/';
-  return text;
 }
 
 // ---- The home text ---------------------------------------------------------
@@ -255,12 +245,12 @@ char *failingWorkingDir(char *, size_t) { return nullptr; }
 
 TEST_F(DirectoryService, CurrentReadsTheSystemAfresh) {
   EXPECT_EQ(DRCurrent(nullptr), CurrentDirBuffer);
-  EXPECT_EQ(withSlashes(CurrentDirBuffer), root_);
+  EXPECT_EQ(slashed(CurrentDirBuffer), root_);
   makeDir("sub");
   fs::current_path(path("sub"));
   char out[FN_PATH_SIZE];
   EXPECT_EQ(DRCurrent(out), out);
-  EXPECT_EQ(withSlashes(out), path("sub"));
+  EXPECT_EQ(slashed(out), path("sub"));
 }
 
 TEST_F(DirectoryService, CurrentComesFromTheHookOrIsEmptyWhenUnknown) {
@@ -304,7 +294,7 @@ TEST_F(DirectoryService, CurrentComesFromTheHookOrIsEmptyWhenUnknown) {
   // With the hooks removed and the system back, the real directory returns.
   PL = PLDefault;
   DRSetHooks(nullptr, nullptr);
-  EXPECT_EQ(withSlashes(DRCurrent(nullptr)), root_);
+  EXPECT_EQ(slashed(DRCurrent(nullptr)), root_);
 }
 
 TEST_F(DirectoryService, FullPathIsAbsoluteInThePathsStyle) {
@@ -319,7 +309,7 @@ TEST_F(DirectoryService, FullPathIsAbsoluteInThePathsStyle) {
   struct Row { std::string path, expected; };
   for (const Row &row : std::vector<Row>{
            {"a/b", root_ + "/a/b"},
-           {"a\\b", withBackslashes(root_) + "\\a\\b"},
+           {"a\\b", backslashed(root_) + "\\a\\b"},
            {"a/b/", root_ + "/a/b/"},
            {"a/./b/../c", root_ + "/a/c"},
            {"../q/.", parent + "/q"},
@@ -377,10 +367,10 @@ TEST_F(DirectoryService, SamePathResolvesDrivesAndSharesOnWindows) {
   struct Row { std::string a, b; int same; };
   for (const Row &row : std::vector<Row>{
            {"C:/Temp/x", "c:\\temp\\X", 1},
-           {lowerDrive + withBackslashes(rest) + "\\a", "a", 1},
+           {lowerDrive + backslashed(rest) + "\\a", "a", 1},
            // Rooted: on the working drive.  (Wine alone takes a leading '/'
            // for its host's root, drive Z:.)
-           {withBackslashes(rest) + "\\a", "a", 1},
+           {backslashed(rest) + "\\a", "a", 1},
            {drive + "a", root_ + "/a", 1},         // the drive's current directory
            {drive + "..\\a", root_ + "/../a", 1},
            {"C:/Temp/x", "D:/Temp/x", 0},

@@ -9,17 +9,13 @@
 #include "quorvel/paths.h"
 #include "support/host.h"
 #include "support/temp_tree.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string withBackslashes(std::string text) {
-  for (char &c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
+using qvtest::backslashed;
 
 class FileTests : public qvtest::TempTree {
 protected:
@@ -89,8 +85,8 @@ TEST_F(FileTests, AnswerForEachKindOfPath) {
        })
     expectAnswers(path(row.rel), row.want);
   // '\' is a separator wherever it appears.
-  expectAnswers(withBackslashes(path("dir")), directory);
-  expectAnswers(withBackslashes(path("tool.exe")), executable);
+  expectAnswers(backslashed(path("dir")), directory);
+  expectAnswers(backslashed(path("tool.exe")), executable);
 }
 
 TEST_F(FileTests, ReadOnlyDirectoryIsADirectoryThatIsNotWritable) {

@@ -5,78 +5,42 @@
 // 1024 bytes and one that has been deleted.  Each ends with the right path
 // or a clear refusal (a message, a status other than 0, nothing on
 // standard output); none crashes or prints a path that is not the answer.
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/subprocess.h"
-#include "support/temp_tree.h"
+#include "support/installation.h"
+#include "support/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using qvtest::backslashed;
+using qvtest::ChildRequest;
 using qvtest::RunResult;
-using qvtest::RunSpec;
-
-std::string backslashed(std::string text) {
-  for (char &c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
 
 struct Case {
   const char *what;
   std::string argv0;
   std::vector<std::string> args;
-  std::vector<std::string> env;  // the whole environment; HOME is added
-                                 // unless it sets HOME or HOMEDRIVE
+  std::vector<std::string> env;  // the whole environment, but for the
+                                 // default home
   std::string cwd;               // relative to the tree, or absolute
   int status;
   std::string out;
   std::string err;
 };
 
-class HostileInput : public qvtest::TempTree {
+class HostileInput : public qvtest::Installation {
 protected:
   void SetUp() override {
-    TempTree::SetUp();
     // Byte-exact names (not UTF-8 everywhere), a deleted working directory
     // and POSIX "PATH" lists: these cases are for POSIX hosts.
     if (PLPathListSeparator == ';')
       GTEST_SKIP() << "hostile byte sequences are tested on POSIX hosts";
-    install("inst/tools/pcb/bin/basefind.exe");
-    makeDirs("inst/share/pcb");
-    makeDirs("elsewhere");
-    makeDirs("work/tools/T");
+    Installation::SetUp();
   }
 
-  // Directories and copies by byte-exact name: a path need not be UTF-8.
-  void makeDirs(const std::string &rel) const { fs::create_directories(fs::path(path(rel))); }
-  void install(const std::string &rel) const {
-    fs::path file(path(rel));
-    fs::create_directories(file.parent_path());
-    fs::copy_file(fs::path(BASEFIND_EXE), file, fs::copy_options::overwrite_existing);
-    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
-  }
-
-  std::string tool() const { return path("inst/tools/pcb/bin/basefind.exe"); }
-
-  RunResult run(const Case &c) const {
-    RunSpec child;
-    child.program = tool();
-    child.argv.push_back(c.argv0);
-    child.argv.insert(child.argv.end(), c.args.begin(), c.args.end());
-    child.env = c.env;
-    bool home = false;
-    for (const auto &entry : c.env)
-      home = home || entry.rfind("HOME=", 0) == 0 || entry.rfind("HOMEDRIVE=", 0) == 0;
-    if (!home)
-      child.env.push_back("HOME=/home/tester");
-    child.cwd = c.cwd.empty() || c.cwd[0] == '/' ? c.cwd : path(c.cwd);
-    return qvtest::runProcess(child);
-  }
+  RunResult run(const Case &c) const { return runTool(c.argv0, c.args, c.env, c.cwd); }
 
   void expectAll(const std::vector<Case> &cases) const {
     for (const auto &c : cases) {
@@ -98,15 +62,15 @@ protected:
   }
 };
 
-const std::vector<std::string> plainEnv = {"PATH=/usr/bin:/bin"};
+const std::vector<std::string> plainEnv = qvtest::plainEnvironment();
 
 TEST_F(HostileInput, BytesOfAnyKindInNamesAndPaths) {
   const std::string share = path("inst/share/pcb/");
   const std::string utf8 = "r\xc3\xa9sum\xc3\xa9/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt";
   const std::string invalid = "\xff\xfe\x80\xc3(bad\xed\xa0\x80";
   const std::string controls = "a\tb\x01\x7f\x1b[31mred\r";
-  install("\xc3\xa9\xff\x01 dir/tools/pcb/bin/basefind.exe");
-  install("tab\there/tools/pcb/bin/basefind.exe");
+  installTool("\xc3\xa9\xff\x01 dir/tools/pcb/bin/basefind.exe");
+  installTool("tab\there/tools/pcb/bin/basefind.exe");
   const std::vector<Case> cases = {
       {"UTF-8 name", tool(), {utf8}, plainEnv, "", 0, share + utf8 + "\n", ""},
       {"invalid UTF-8 name", tool(), {invalid}, plainEnv, "", 0, share + invalid + "\n", ""},
@@ -195,7 +159,7 @@ TEST_F(HostileInput, ColonsAndDriveForms) {
   const std::string share = path("inst/share/pcb");
   const std::string cwd = path("work/tools/T");
   // On POSIX a drive means nothing: C: is a name in the working directory.
-  install("w/C:/tools/pcb/bin/basefind.exe");
+  installTool("w/C:/tools/pcb/bin/basefind.exe");
   const std::vector<Case> cases = {
       {"start path :", ":", {}, plainEnv, "work/tools/T", 0, path("work/share/T\n"), ""},
       {"name :", tool(), {":"}, plainEnv, "", 0, share + "\n", ""},
@@ -220,8 +184,8 @@ TEST_F(HostileInput, WorkingDirectoryLongerThan1024Bytes) {
   const std::string deep = longDirectory();
   const std::string base = deep.substr(0, deep.size() - std::string("/tools/T").size());
   ASSERT_GT(path(deep).size(), 1024u);
-  makeDirs(deep);
-  install(deep + "/bin/basefind.exe");
+  makeDir(deep);
+  installTool(deep + "/bin/basefind.exe");
   // Without a working directory to go on the tool gives no path, and a
   // start path that long is beyond the locator's buffers.
   const std::vector<Case> cases = {
@@ -254,14 +218,13 @@ TEST_F(HostileInput, DeletedWorkingDirectory) {
   int made = 0;
   auto runIn = [&](const std::string &argv0, const std::vector<std::string> &env) {
     std::string gone = "gone" + std::to_string(made++) + "/tools/T";
-    makeDirs(gone);
-    RunSpec child;
+    makeDir(gone);
+    ChildRequest child;
     child.program = "/bin/bash";
     child.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\" x", "bash",
                  path(gone), argv0, tool()};
     child.env = env;
-    child.env.push_back("HOME=/home/tester");
-    return qvtest::runProcess(child);
+    return Installation::run(child);
   };
   RunResult full = runIn(tool(), {"PATH=/bin"});
   EXPECT_EQ(full.status, 0);

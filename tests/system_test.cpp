@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/failing_heap.h"
 #include "support/fakes.h"
 #include "support/host.h"
 #include "support/subprocess.h"
@@ -31,43 +32,15 @@ using ::testing::internal::GetCapturedStdout;
 
 // ---- Fault injection -------------------------------------------------------
 
-// Heap calls in order: request i fails when plan[i] is 'F'; requests past
-// the plan succeed.  Sizes are the bytes each request asked for.
-struct HeapScript {
-  std::string plan;
-  size_t calls = 0;
-  std::vector<size_t> sizes;
-  std::vector<void *> released;
-};
-HeapScript heap;
-
-bool nextFails(size_t size) {
-  heap.sizes.push_back(size);
-  size_t call = heap.calls++;
-  return call < heap.plan.size() && heap.plan[call] == 'F';
-}
-void *scriptedAllocate(size_t size) {
-  return nextFails(size) ? nullptr : PLDefault.allocate(size);
-}
-void *scriptedAllocateZeroed(size_t count, size_t size) {
-  return nextFails(count * size) ? nullptr
-                                 : PLDefault.allocateZeroed(count, size);
-}
-void *scriptedReallocate(void *block, size_t size) {
-  return nextFails(size) ? nullptr : PLDefault.reallocate(block, size);
-}
-void recordedRelease(void *block) {
-  heap.released.push_back(block);
-  PLDefault.release(block);
-}
-
-
-void scriptHeap(const std::string &plan) {
-  heap = HeapScript{plan, 0, {}, {}};
-  PL.allocate = scriptedAllocate;
-  PL.allocateZeroed = scriptedAllocateZeroed;
-  PL.reallocate = scriptedReallocate;
-  PL.release = recordedRelease;
+// The first `failures` heap calls fail, the rest succeed; the bytes each
+// asked for and the blocks released are noted.
+void failFirst(long failures) {
+  installHeap();
+  HeapPlan plan;
+  plan.failFrom = failures > 0 ? 1 : 0;
+  plan.failThrough = failures;
+  plan.record = true;
+  planHeap(plan);
 }
 
 // ---- Recording hooks -------------------------------------------------------
@@ -150,13 +123,13 @@ TEST_F(RuntimeTest, SYExitWhileHandlersRunReturnsThePhase) {
 TEST_F(RuntimeTest, FailureWithoutAReserveRetriesSilently) {
   ReserveSize = 0;
   PreviousReserveSize = 77;
-  scriptHeap("F");
+  failFirst(1);
   SYSetOutput(nullptr, recordSink);
   CaptureStderr();
   void *block = SYMalloc(100);
   EXPECT_EQ(GetCapturedStderr(), "");
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(heap.sizes, (std::vector<size_t>{100, 100}));
+  EXPECT_EQ(requestedSizes(), (std::vector<size_t>{100, 100}));
   EXPECT_EQ(ReserveSize, 0);
   EXPECT_EQ(PreviousReserveSize, 0);
   EXPECT_TRUE(delivered.empty());
@@ -165,26 +138,26 @@ TEST_F(RuntimeTest, FailureWithoutAReserveRetriesSilently) {
 
 TEST_F(RuntimeTest, UncheckedAllocationsGiveNullAfterTwoFailures) {
   void *kept = PLDefault.allocate(8);
-  scriptHeap("FF");
+  failFirst(2);
   EXPECT_EQ(SYMalloc(16), nullptr);
-  scriptHeap("FF");
+  failFirst(2);
   EXPECT_EQ(SYCalloc(4, 4), nullptr);
-  scriptHeap("FF");
+  failFirst(2);
   EXPECT_EQ(SYRealloc(kept, 64), nullptr);
-  EXPECT_TRUE(heap.released.empty()); // the block is still the caller's
+  EXPECT_TRUE(releasedBlocks().empty()); // the block is still the caller's
   PL = PLDefault;
   SYFree(kept);
 }
 
 TEST_F(RuntimeTest, ReallocOfNullAllocatesAfresh) {
-  scriptHeap("");
+  failFirst(0);
   void *block = SYRealloc(nullptr, 32);
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(heap.sizes, (std::vector<size_t>{32}));
+  EXPECT_EQ(requestedSizes(), (std::vector<size_t>{32}));
   SYFree(block);
-  EXPECT_EQ(heap.released, (std::vector<void *>{block}));
+  EXPECT_EQ(releasedBlocks(), (std::vector<void *>{block}));
   SYFree(nullptr); // nothing to release
-  EXPECT_EQ(heap.released.size(), 1u);
+  EXPECT_EQ(releasedBlocks().size(), 1u);
 }
 
 TEST_F(RuntimeTest, EmptyRequestsStillGiveABlock) {
@@ -202,26 +175,26 @@ TEST_F(RuntimeTest, ReleasingTheReserveKeepsWhatIsLeftAfterTheMargin) {
   struct Row {
     int reserve;
     size_t request;
-    const char *plan;  // the request, the new reserve (when tried), the retry
+    int failures;  // of the request, the new reserve (when tried), the retry
     int newReserve;
     std::vector<size_t> sizes;
   };
   std::vector<Row> rows = {
-      {100000, 1000, "F", 69000, {1000, 69000, 1000}},
-      {100000, 1000, "FF", 0, {1000, 69000, 1000}}, // new reserve not had
-      {31000, 1000, "F", 0, {1000, 1000}},          // exactly N + 30000
-      {31001, 1000, "F", 1, {1000, 1, 1000}},
-      {20000, 1000, "F", 0, {1000, 1000}},
+      {100000, 1000, 1, 69000, {1000, 69000, 1000}},
+      {100000, 1000, 2, 0, {1000, 69000, 1000}}, // new reserve not had
+      {31000, 1000, 1, 0, {1000, 1000}},          // exactly N + 30000
+      {31001, 1000, 1, 1, {1000, 1, 1000}},
+      {20000, 1000, 1, 0, {1000, 1000}},
   };
   for (const Row &row : rows) {
-    SCOPED_TRACE(::testing::Message()
-                 << row.reserve << " for " << row.request << " " << row.plan);
+    SCOPED_TRACE(::testing::Message() << row.reserve << " for " << row.request << ", "
+                                      << row.failures << " failing");
     PL = PLDefault;
     ASSERT_EQ(SYSetReserve(row.reserve), 0);
     BoxRequests = 0;
     delivered.clear();
     SYSetOutput(nullptr, recordSink);
-    scriptHeap(row.plan);
+    failFirst(row.failures);
     CaptureStderr();
     void *block = SYMalloc(row.request);
     std::string line = "Bytes needed= " + std::to_string(row.request) +
@@ -230,7 +203,7 @@ TEST_F(RuntimeTest, ReleasingTheReserveKeepsWhatIsLeftAfterTheMargin) {
                        "\n";
     EXPECT_EQ(GetCapturedStderr(), line);
     EXPECT_NE(block, nullptr);
-    EXPECT_EQ(heap.sizes, row.sizes);
+    EXPECT_EQ(requestedSizes(), row.sizes);
     EXPECT_EQ(ReserveSize, row.newReserve);
     EXPECT_EQ(PreviousReserveSize, row.reserve);
     EXPECT_EQ(ReserveBlock != nullptr, row.newReserve > 0);
@@ -247,20 +220,20 @@ TEST_F(RuntimeTest, EachAllocatorReportsTheBytesItAskedFor) {
   struct Row {
     const char *name;
     void *(*allocate)(void *);
-    const char *plan;
+    int failures;
     const char *needed;
     bool takesOld; // a block given back replaces the old one
   };
   std::vector<Row> rows = {
-      {"malloc", [](void *) { return SYMalloc(5000); }, "F", "5000", false},
-      {"calloc", [](void *) { return SYCalloc(10, 300); }, "F", "3000", false},
-      {"realloc", [](void *old) { return SYRealloc(old, 7000); }, "F", "7000",
+      {"malloc", [](void *) { return SYMalloc(5000); }, 1, "5000", false},
+      {"calloc", [](void *) { return SYCalloc(10, 300); }, 1, "3000", false},
+      {"realloc", [](void *old) { return SYRealloc(old, 7000); }, 1, "7000",
        true},
       // Sizes beyond an int are reported as the largest int, without
       // overflowing the comparison with the reserve.
-      {"huge", [](void *) { return SYMalloc(SIZE_MAX); }, "FF", "2147483647",
+      {"huge", [](void *) { return SYMalloc(SIZE_MAX); }, 2, "2147483647",
        false},
-      {"huge calloc", [](void *) { return SYCalloc(SIZE_MAX / 2, 4); }, "FF",
+      {"huge calloc", [](void *) { return SYCalloc(SIZE_MAX / 2, 4); }, 2,
        "2147483647", false},
   };
   for (const Row &row : rows) {
@@ -269,14 +242,14 @@ TEST_F(RuntimeTest, EachAllocatorReportsTheBytesItAskedFor) {
     void *old = PL.allocate(16);
     ASSERT_EQ(SYSetReserve(100000), 0);
     SYSetOutput(nullptr, recordSink);
-    scriptHeap(row.plan);
+    failFirst(row.failures);
     CaptureStderr();
     void *block = row.allocate(old);
     std::string err = GetCapturedStderr();
     EXPECT_EQ(err.rfind(std::string("Bytes needed= ") + row.needed + " ,", 0),
               0u)
         << err;
-    EXPECT_EQ(block != nullptr, std::string(row.plan) == "F");
+    EXPECT_EQ(block != nullptr, row.failures == 1);
     PL = PLDefault;
     if (!(row.takesOld && block != nullptr))
       SYFree(old);
@@ -285,15 +258,15 @@ TEST_F(RuntimeTest, EachAllocatorReportsTheBytesItAskedFor) {
 }
 
 TEST_F(RuntimeTest, SetReserveReplacesOrFails) {
-  scriptHeap("");
+  failFirst(0);
   ASSERT_EQ(SYSetReserve(1000), 0);
   void *first = ReserveBlock;
   ASSERT_EQ(SYSetReserve(2000), 0);
   EXPECT_EQ(ReserveSize, 2000);
-  EXPECT_EQ(heap.released, (std::vector<void *>{first}));
+  EXPECT_EQ(releasedBlocks(), (std::vector<void *>{first}));
 
   // A failed reserve leaves none held and the size as it was.
-  scriptHeap("F");
+  failFirst(1);
   EXPECT_EQ(SYSetReserve(5000), -1);
   EXPECT_EQ(ReserveBlock, nullptr);
   EXPECT_EQ(ReserveSize, 2000);
@@ -355,7 +328,7 @@ TEST_F(RuntimeTest, CheckedAllocationWhileHandlersRunGivesNull) {
 
 TEST_F(RuntimeTest, ReserveMessageReachesTheConsoleThroughTheDefaultSink) {
   ASSERT_EQ(SYSetReserve(40000), 0);
-  scriptHeap("F");
+  failFirst(1);
   CaptureStderr();
   void *block = SYMalloc(100);
   EXPECT_EQ(GetCapturedStderr(),
@@ -520,7 +493,7 @@ TEST_F(DefaultSinkTest, IconFollowsTheFlagsValue) {
 TEST_F(DefaultSinkTest, LowMemoryWarningShowsTheInformationIcon) {
   stderrDescriptor = stdoutDescriptor = -1;
   ASSERT_EQ(SYSetReserve(50000), 0);
-  scriptHeap("F");
+  failFirst(1);
   CaptureStderr();
   void *block = SYMalloc(10);
   GetCapturedStderr();
@@ -565,7 +538,7 @@ TEST_F(ProgramWithoutConsole, BoxesShowEachIconCaptionedWithTheProgramName) {
            {"standard error only", true, false, "", all, ""},
        }) {
     SCOPED_TRACE(row.what);
-    RunSpec child;
+    ChildRequest child;
     child.program = BOX_PROGRAM_EXE;
     child.argv = {"C:\\suite\\bin\\box_program.exe", "--record", path("boxes.txt")};
     child.env = {"PATH=C:\\windows"};

@@ -1,29 +1,24 @@
 // tool_test.cpp - basefind run as a child process on real installation
 // trees, with a chosen argv[0], environment and working directory.
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "quorvel/paths.h"
-#include "support/subprocess.h"
-#include "support/temp_tree.h"
+#include "support/installation.h"
+#include "support/text.h"
 
 namespace {
 
+using qvtest::ChildRequest;
 using qvtest::RunResult;
-using qvtest::RunSpec;
+using qvtest::replaceAll;
 
 // The separator the system writes in a working directory ('\' on Windows).
 char workingDirStyle() {
   char buffer[FN_PATH_SIZE];
   char style = FNSeparatorOf(DRCurrent(buffer));
   return style != 0 ? style : '/';
-}
-
-void replaceAll(std::string &text, const std::string &from, const std::string &to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
 }
 
 // In a text, {root} stands for the temporary tree's root and ; for the
@@ -40,39 +35,28 @@ std::string expand(std::string text, const std::string &root) {
   return text;
 }
 
-class BasefindTool : public qvtest::TempTree {
+const std::vector<std::string> plainEnv = qvtest::plainEnvironment();
+
+class BasefindTool : public qvtest::Installation {
 protected:
   void SetUp() override {
-    TempTree::SetUp();
-    // inst: an installation of type pcb; cad: another program's type.
-    installTool("inst/tools/pcb/bin/basefind.exe");
-    makeDir("inst/share/pcb");
+    Installation::SetUp();
+    // Beside the installation of type pcb, cad: another program's type.
     makeDir("inst/tools/cad/bin");
     makeDir("inst/tools/pcb/bin/sub");
-    makeDir("elsewhere");
-    makeDir("work/tools/T");
   }
 
-  // Runs the tool with argv[0] and args; env holds the whole environment
-  // (HOME is added when missing); cwd is relative to the tree.
+  // Runs the tool with argv0 and args, {root} expanded, in the environment
+  // env (with the default home); cwd is relative to the tree.
   RunResult run(const std::string &argv0, std::vector<std::string> args,
-                std::vector<std::string> env = {"PATH=/usr/bin;/bin"},
-                const std::string &cwd = "") {
-    RunSpec child;
-    child.program = path("inst/tools/pcb/bin/basefind.exe");
-    child.argv.push_back(expand(argv0, root_));
+                std::vector<std::string> env = plainEnv, const std::string &cwd = "") {
     for (auto &arg : args)
-      child.argv.push_back(expand(arg, root_));
-    bool home = false;
-    for (auto &entry : env) {
-      child.env.push_back(expand(entry, root_));
-      home = home || entry.rfind("HOME=", 0) == 0;
-    }
-    if (!home)
-      child.env.push_back("HOME=/home/tester");
-    child.cwd = path(cwd);
-    return qvtest::runProcess(child);
+      arg = expand(arg, root_);
+    for (auto &entry : env)
+      entry = expand(entry, root_);
+    return runTool(expand(argv0, root_), args, env, cwd);
   }
+  using Installation::run;
 };
 
 struct Case {
@@ -85,7 +69,6 @@ struct Case {
 };
 
 const std::string full = "{root}/inst/tools/pcb/bin/basefind.exe";
-const std::vector<std::string> plainEnv = {"PATH=/usr/bin;/bin"};
 
 TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
   const std::vector<Case> cases = {
@@ -172,11 +155,10 @@ TEST_F(BasefindTool, StartupErrorsEndWithStatusTwo) {
   };
   for (const auto &e : errors) {
     SCOPED_TRACE(e.what);
-    RunSpec child;
-    child.program = path("inst/tools/pcb/bin/basefind.exe");
+    ChildRequest child;
     child.argv = e.argv;
     child.env = e.env;
-    RunResult result = qvtest::runProcess(child);
+    RunResult result = run(child);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, e.err);
@@ -199,12 +181,11 @@ TEST_F(BasefindTool, VeryLongNameIsJoinedWhole) {
 }
 
 TEST_F(BasefindTool, UnwritableOutputIsAFailure) {
-  RunSpec child;
-  child.program = path("inst/tools/pcb/bin/basefind.exe");
-  child.argv = {child.program, "-t"};
-  child.env = {"PATH=/bin", "HOME=/home/tester"};
+  ChildRequest child;
+  child.argv = {tool(), "-t"};
+  child.env = {"PATH=/bin"};
   child.closeStdout = true;
-  EXPECT_EQ(qvtest::runProcess(child).status, 1);
+  EXPECT_EQ(run(child).status, 1);
 }
 
 TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
@@ -212,13 +193,12 @@ TEST_F(BasefindTool, DeletedWorkingDirectoryGivesNoPath) {
     GTEST_SKIP() << "Windows does not remove a process's working directory";
   // A shell enters the directory, removes it and then becomes the tool.
   makeDir("gone/tools/T");
-  RunSpec child;
+  ChildRequest child;
   child.program = "/bin/bash";
   child.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\"",
-               "bash", path("gone/tools/T"), path("elsewhere/prog"),
-               path("inst/tools/pcb/bin/basefind.exe")};
-  child.env = {"PATH=/bin", "HOME=/home/tester"};
-  RunResult result = qvtest::runProcess(child);
+               "bash", path("gone/tools/T"), path("elsewhere/prog"), tool()};
+  child.env = {"PATH=/bin"};
+  RunResult result = run(child);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "getwd error\n");

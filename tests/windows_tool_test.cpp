@@ -10,36 +10,21 @@
 #include <vector>
 
 #include "support/host.h"
-#include "support/subprocess.h"
-#include "support/temp_tree.h"
+#include "support/installation.h"
+#include "support/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using qvtest::backslashed;
+using qvtest::ChildRequest;
+using qvtest::noHome;
+using qvtest::replaceAll;
 using qvtest::RunResult;
-using qvtest::RunSpec;
+using qvtest::upperCase;
 
 const char notWindows[] = "drive letters and Windows command lines exist only on Windows";
-
-std::string backslashed(std::string text) {
-  for (char &c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
-
-std::string upperCase(std::string text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-void replaceAll(std::string &text, const std::string &from, const std::string &to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-}
 
 // The environment of a Windows session with no "HOME".
 const std::vector<std::string> sessionEnv = {
@@ -54,18 +39,14 @@ struct Case {
   std::string out;  // expected standard output
 };
 
-class WindowsTool : public qvtest::TempTree {
+class WindowsTool : public qvtest::Installation {
 protected:
   void SetUp() override {
     if (!qvtest::onWindows())
       GTEST_SKIP() << notWindows;
-    TempTree::SetUp();
+    Installation::SetUp();
     ASSERT_TRUE(root_.size() > 3 && root_[1] == ':' && root_[2] == '/')
         << "the temporary tree is not on a drive: " << root_;
-    installTool("inst/tools/pcb/bin/basefind.exe");
-    makeDir("inst/share/pcb");
-    makeDir("elsewhere");
-    makeDir("work/tools/T");
     makeFile("m/share/T/sub/env.txt", "X=1\n");
   }
 
@@ -83,9 +64,11 @@ protected:
     return text;
   }
 
+  // The environment is the case's exactly: a case with no home variable
+  // says noHome.
   RunResult run(const std::string &program, const Case &c,
                 const std::string &cwd) const {
-    RunSpec child;
+    ChildRequest child;
     child.program = program;
     child.argv.push_back(expand(c.argv0));
     for (auto &arg : c.args)
@@ -93,7 +76,7 @@ protected:
     for (auto &entry : c.env)
       child.env.push_back(expand(entry));
     child.cwd = cwd;
-    return qvtest::runProcess(child);
+    return Installation::run(child);
   }
 
   // Runs each case with its working directory below base.
@@ -132,8 +115,8 @@ TEST_F(WindowsTool, FindsTheInstallationFromEveryWayOfStarting) {
        {"PATH={winroot}\\inst\\tools\\pcb\\bin\\", "HOMEDRIVE=C:"}, "",
        "{winroot}\\inst\\share\\pcb\\x\n"},
       // Windows names the variable Path; its names are not case-sensitive.
-      {"bare name on Path", "basefind", {"-t"}, {"Path={winroot}\\inst\\tools\\pcb\\bin"}, "",
-       "{winroot}\\inst\\tools\\pcb\n"},
+      {"bare name on Path", "basefind", {"-t"},
+       {"Path={winroot}\\inst\\tools\\pcb\\bin", noHome}, "", "{winroot}\\inst\\tools\\pcb\n"},
       {"relative path with '\\'", "bin\\basefind.exe", {"-t", "x"}, sessionEnv,
        "inst/tools/pcb", "{winroot}\\inst\\tools\\pcb\\x\n"},
       {"relative path with '/'", "tools/pcb/bin/basefind.exe", {}, sessionEnv, "inst",
@@ -149,17 +132,19 @@ TEST_F(WindowsTool, FallsBackOnTheVariablesThenTheWorkingDirectory) {
   const std::string prog = "{winroot}\\elsewhere\\prog.exe";
   const std::vector<Case> cases = {
       {"QUORVEL_INSTALL_DIR on a drive", prog, {"x"},
-       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\q\\tools\\A"}, "", "C:\\q\\share\\A\\x\n"},
+       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\q\\tools\\A", noHome}, "",
+       "C:\\q\\share\\A\\x\n"},
       {"QUORVEL_INSTALL_DIR ending in '\\'", prog, {"-t"},
-       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\q\\tools\\A\\"}, "", "C:\\q\\tools\\A\n"},
+       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\q\\tools\\A\\", noHome}, "",
+       "C:\\q\\tools\\A\n"},
       // The root keeps its separator: C:\, not the drive's current directory.
       {"QUORVEL_INSTALL_DIR at the top of a drive", prog, {},
-       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\tools\\A"}, "", "C:\\share\\A\n"},
+       {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=C:\\tools\\A", noHome}, "", "C:\\share\\A\n"},
       {"MORENV naming a file", prog, {"x"},
-       {"PATH=C:\\windows", "MORENV={winroot}\\m\\share\\T\\sub\\env.txt"}, "",
+       {"PATH=C:\\windows", "MORENV={winroot}\\m\\share\\T\\sub\\env.txt", noHome}, "",
        "{winroot}\\m\\share\\T\\x\n"},
       {"MORENV naming a directory is ignored", prog, {"x"},
-       {"PATH=C:\\windows", "MORENV={winroot}\\m\\share\\T\\sub"}, "work/tools/T",
+       {"PATH=C:\\windows", "MORENV={winroot}\\m\\share\\T\\sub", noHome}, "work/tools/T",
        "{winroot}\\work\\share\\T\\x\n"},
       {"working directory", prog, {"-t", "x"}, sessionEnv, "work/tools/T",
        "{winroot}\\work\\tools\\T\\x\n"},
@@ -185,7 +170,7 @@ TEST_F(WindowsTool, HomeVariablesChooseTheStyleOfAnUnstyledRoot) {
        {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", "HOME=/home/tester", "HOMEDRIVE=C:",
         "HOMEPATH=\\users\\tester"},
        "elsewhere", "{root}/elsewhere/T/share/T\n"},
-      {"no home variable at all", prog, {}, {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T"},
+      {"no home variable at all", prog, {}, {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", noHome},
        "elsewhere", "{winroot}\\elsewhere\\T\\share\\T\n"},
   };
   expectAnswers(path("inst/tools/pcb/bin/basefind.exe"), cases, "{root}");

@@ -8,7 +8,7 @@ namespace qvtest {
 
 // On Windows the runtime cannot hold a variable set to "": setting the
 // empty value removes it there (a child's environment can hold one; see
-// RunSpec::env).
+// ChildRequest::env).
 void setEnv(const std::string &name, const std::string &value);
 void unsetEnv(const std::string &name);
 

@@ -12,7 +12,8 @@
 
 namespace qvtest {
 
-struct RunSpec {
+// A child to start: what it runs and exactly what it is given.
+struct ChildRequest {
   std::string program;              // file to execute
   std::vector<std::string> argv;    // argv[0] included, as the child sees it
   std::vector<std::string> env;     // "NAME=value", exactly the child's
@@ -29,6 +30,6 @@ struct RunResult {
   std::string err;   // standard error
 };
 
-RunResult runProcess(const RunSpec &request);
+RunResult runProcess(const ChildRequest &request);
 
 }  // namespace qvtest

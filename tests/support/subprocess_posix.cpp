@@ -1,4 +1,4 @@
-// subprocess.cpp - the child-process runner for POSIX hosts.
+// subprocess_posix.cpp - the child-process runner for POSIX hosts.
 #include "support/subprocess.h"
 
 #include <fcntl.h>
@@ -45,7 +45,7 @@ void drain(int outFd, int errFd, RunResult &result) {
 
 }  // namespace
 
-RunResult runProcess(const RunSpec &request) {
+RunResult runProcess(const ChildRequest &request) {
   std::vector<std::string> argv = request.argv, env = request.env;
   std::vector<char *> argvPointers = pointers(argv), envPointers = pointers(env);
   int outPipe[2], errPipe[2];

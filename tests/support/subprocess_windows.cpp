@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/text.h"
+
 namespace qvtest {
 
 namespace {
@@ -88,18 +90,9 @@ void readAll(HANDLE pipe, std::string *sink) {
       *sink += text[i];
 }
 
-// The byte text itself, only with '\' for '/', so that no code-page
-// conversion takes part.
-std::string native(std::string path) {
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
 }  // namespace
 
-RunResult runProcess(const RunSpec &request) {
+RunResult runProcess(const ChildRequest &request) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
   if (!CreatePipe(&outRead, &outWrite, &inherit, 0) ||
@@ -117,9 +110,11 @@ RunResult runProcess(const RunSpec &request) {
   startup.hStdOutput = request.closeStdout ? nullptr : outWrite;
   startup.hStdError = request.closeStderr ? nullptr : errWrite;
 
-  std::string program = native(request.program), line = commandLine(request.argv);
+  // The byte texts themselves, only with '\' for '/', so that no code-page
+  // conversion takes part.
+  std::string program = backslashed(request.program), line = commandLine(request.argv);
   std::string env = environmentBlock(request.env);
-  std::string cwd = request.cwd.empty() ? "" : native(request.cwd);
+  std::string cwd = backslashed(request.cwd);
   PROCESS_INFORMATION child = {};
   BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                 env.data(), cwd.empty() ? nullptr : cwd.c_str(),

@@ -76,10 +76,10 @@ void TempTree::makeFile(const std::string &rel, const std::string &content,
                     fs::perm_options::add);
 }
 
-void TempTree::installTool(const std::string &rel) const {
+void TempTree::installTool(const std::string &rel, const std::string &built) const {
   fs::path file = fromText(path(rel));
   fs::create_directories(file.parent_path());
-  fs::copy_file(fromText(BASEFIND_EXE), file,
+  fs::copy_file(fromText(built), file,
                 fs::copy_options::overwrite_existing);
   fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
 }

@@ -19,8 +19,9 @@ protected:
   void makeDir(const std::string &rel) const;
   void makeFile(const std::string &rel, const std::string &content = "",
                 bool executable = false) const;
-  // Copies the built tool to rel (creating its directories), executable.
-  void installTool(const std::string &rel) const;
+  // Copies a built program (by default the tool) to rel, creating its
+  // directories; the copy is executable.
+  void installTool(const std::string &rel, const std::string &built = BASEFIND_EXE) const;
 
   std::string root_;  // real path of the tree, no trailing separator
 };
