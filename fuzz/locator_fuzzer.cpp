@@ -14,8 +14,8 @@
 //    joined with "share" or "tools" and the type, the relative share is
 //    "share" and the type, none mixes separator styles;
 //  - a start path whose own directory holds the locator gives that
-//    installation; with no locator anywhere, QUORVEL_INSTALL_DIR or else
-//    the working directory names the type;
+//    installation; with no locator anywhere, QUORVEL_INSTALL_DIR (made full)
+//    or else the working directory names the type;
 //  - the builders give the join of their base and the name, the name
 //    itself when it begins with '/', or null only when there is no base or
 //    no memory; INListDirs prints the five values.
@@ -173,13 +173,22 @@ char *fakeFullPath(char *out, const char *path, size_t size) {
 
 int fakeChangeDir(const char *) { return -1; }
 
+// The fake file system has no symbolic links.
+int fakeReadLink(const char *, char *, size_t) { return -1; }
+
+// A program, as the locator asks for one: a regular file with the execute
+// bit (a directory is never one).
+bool isProgramMode(unsigned mode) {
+  return (mode & PL_TYPE_MASK) == PL_REGULAR && (mode & PL_EXECUTE) != 0;
+}
+
 // ---- Models of the checks ----------------------------------------------
 
 bool hasLocator() {
   for (const auto &[path, mode] : files.modes) {
     size_t slash = path.rfind('/');
     if (path.compare(slash + 1, std::string::npos, "basefind.exe") == 0 &&
-        (mode & PL_EXECUTE) != 0)
+        isProgramMode(mode))
       return true;
   }
   return false;
@@ -209,6 +218,18 @@ bool isNormalAbsolute(const std::string &path) {
     if (part.empty() || part == "." || part == "..")
       return false;
   return true;
+}
+
+// A fallback type directory as the locator takes it: made full against the
+// working directory (a relative value, or one with ".", ".." or repeated
+// separators); as given when it cannot be (no working directory, or a full
+// path too long).
+std::string fallbackDirectory(const std::string &value) {
+  bool rooted = !value.empty() && qvfuzz::isSeparator(value[0]);
+  if (!rooted && !files.cwdReadable)
+    return qvfuzz::trimmed(value);
+  std::string full = absoluteOf(value);
+  return full.size() < FN_PATH_SIZE ? full : qvfuzz::trimmed(value);
 }
 
 std::string withChild(const std::string &directory, const std::string &child) {
@@ -282,7 +303,7 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
       start.find(':') == std::string::npos && directoryOf(start).size() + 22 < 512) {
     unsigned mode;
     std::string probe = withChild(directoryOf(start), "basefind.exe");
-    if (fakeFileMode(probe.c_str(), &mode) == 0 && (mode & PL_EXECUTE) != 0) {
+    if (fakeFileMode(probe.c_str(), &mode) == 0 && isProgramMode(mode)) {
       std::string typeDirectory = directoryOf(directoryOf(start));
       std::string expectedRoot = directoryOf(directoryOf(typeDirectory));
       FUZZ_CHECK(type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)),
@@ -302,7 +323,7 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
                       fakeFileMode(morenv->second.c_str(), &mode) == 0 &&
                       (mode & PL_TYPE_MASK) == PL_REGULAR;
     if (install != environment.end())
-      FUZZ_CHECK(type == lastComponent(qvfuzz::trimmed(install->second)),
+      FUZZ_CHECK(type == lastComponent(fallbackDirectory(install->second)),
                  trace + ": not the type QUORVEL_INSTALL_DIR names");
     else if (!morenvFile && files.cwdReadable && files.cwd.size() < FN_PATH_SIZE)
       FUZZ_CHECK(type == lastComponent(qvfuzz::trimmed(files.cwd)),
@@ -349,6 +370,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PL.workingDir = fakeWorkingDir;
   PL.fullPath = fakeFullPath;
   PL.changeDir = fakeChangeDir;
+  PL.readLink = fakeReadLink;
   return 0;
 }
 

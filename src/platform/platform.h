@@ -37,6 +37,10 @@ extern "C" {
 typedef struct PLCalls {
   /* file status: 0 and *mode, or -1 */
   int (*fileMode)(const char *path, unsigned *mode);
+  /* target of the symbolic link path, in out (size bytes, terminated): its
+   * length; -1 when path is not a link (or cannot be read); size or more
+   * when the target does not fit, out then holding nothing of use */
+  int (*readLink)(const char *path, char *out, size_t size);
   /* access test by mode: 0 granted, -1 not */
   int (*access)(const char *path, int mode);
   /* absolute form of path in out (size bytes), or null */
@@ -65,6 +69,9 @@ extern PLCalls PL;              /* the calls in use */
 
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
+/* 1 when "PATH" is searched for a bare program name as POSIX searches it
+ * (posix.cpp, decision 1), 0 for the home platform's rule. */
+extern const int PLPosixPathSearch;
 
 #ifdef __cplusplus
 }

@@ -5,7 +5,12 @@
  * runtime; each place where POSIX must be made to answer like it is one of
  * the decisions below.
  *
- *  1. "PATH" entries are separated by ':' (';' on the home platform).
+ *  1. "PATH" entries are separated by ':' (';' on the home platform).  An
+ *     empty entry anywhere in the list, the last one included, is the
+ *     working directory, as POSIX defines it (on the home platform the last
+ *     entry always gets "/" and the name).  A bare name that gained ".exe"
+ *     and is found on no entry is looked for again as written: that is the
+ *     file a POSIX shell ran, such as an installed link <prefix>/bin/basefind.
  *  2. File-system queries (status, access, change of directory) see every
  *     '\' as '/', since both are separators in this system; mode bits map
  *     directly (type mask 0xF000, regular 0x8000, directory 0x4000,
@@ -17,6 +22,24 @@
  *     controlling terminal, or in the system log when there is none.
  *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
  *     too: the build names the executable so (CMakeLists.txt).
+ *  7. Symbolic links, read with readlink(2), are how POSIX systems install
+ *     commands; the locator (locator.cpp) follows them so that a link to an
+ *     installation's locator finds that installation:
+ *     - a probe hit whose type directory has a parent named tools (root/
+ *       tools/<type>/bin/basefind.exe, or root/tools/pcb/bin/basefind.exe
+ *       found from root/tools) sits in an installation's layout and is
+ *       taken as it is, link or not, with no read-link call: a locator that
+ *       is a link into a shared store keeps the installation it sits in,
+ *       and a root reached through a link keeps the spelling it was given;
+ *     - a hit elsewhere is asked whether it is a link: one that is not is
+ *       taken where it sits; a link is followed one hop, a relative target
+ *       read against the link's directory and the result tidied lexically
+ *       (decision 3), and the walk starts again from the target;
+ *     - when a walk finds nothing and the path it started from is a link
+ *       (a link of another name, such as /usr/local/bin/bf), that link is
+ *       followed the same way;
+ *     - at most 40 hops in one search; a loop, a dangling link or more
+ *       hops end the walk with nothing found, and the fallbacks decide.
  */
 #include "platform/platform.h"
 
@@ -51,6 +74,20 @@ int posixFileMode(const char *path, unsigned *mode) {
     return -1;
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
+}
+
+/* Decision 7: EINVAL (not a link) and every other failure give -1. */
+int posixReadLink(const char *path, char *out, size_t size) {
+  char native[nativePathSize];
+  if (size == 0 || !toNative(path, native))
+    return -1;
+  ssize_t length = readlink(native, out, size);
+  if (length < 0)
+    return -1;
+  if (static_cast<size_t>(length) >= size)
+    return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+  out[length] = '\0';
+  return static_cast<int>(length);
 }
 
 int posixAccess(const char *path, int mode) {
@@ -178,11 +215,13 @@ extern "C" {
 
 /* Decision 1. */
 const char PLPathListSeparator = ':';
+const int PLPosixPathSearch = 1;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {
-    posixFileMode,    posixAccess,           posixFullPath,
-    posixWorkingDir,  posixChangeDir,        strcasecmp,
+    posixFileMode,    posixReadLink,         posixAccess,
+    posixFullPath,    posixWorkingDir,       posixChangeDir,
+    strcasecmp,
     posixEnvironment, posixStreamDescriptor, posixMessageBox,
     malloc,           calloc,                realloc,
     free,

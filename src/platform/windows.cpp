@@ -10,6 +10,9 @@
  *     the runtime says -2, or gives a descriptor with no handle behind it.
  *  2. A message box that cannot be shown gives -1; the system says 0 (and
  *     Wine without a display -1).
+ *  3. Symbolic links are not read: the read-link call reports every path as
+ *     "not a link", and the locator takes what the file status (which goes
+ *     through links) finds.
  */
 #include "platform/platform.h"
 
@@ -35,6 +38,9 @@ int windowsFileMode(const char *path, unsigned *mode) {
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
 }
+
+/* Decision 3. */
+int windowsReadLink(const char *, char *, size_t) { return -1; }
 
 /* Never with a null out: the runtime would allocate the result itself. */
 char *windowsFullPath(char *out, const char *path, size_t size) {
@@ -68,18 +74,21 @@ int windowsMessageBox(const char *text, const char *caption, unsigned style) {
 
 extern "C" {
 
-/* Entries of "PATH" are separated by ';'. */
+/* Entries of "PATH" are separated by ';'; the last entry always gets "/"
+ * and the name, and only an empty entry before it is the current
+ * directory. */
 const char PLPathListSeparator = ';';
+const int PLPosixPathSearch = 0;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {
-    windowsFileMode,    _access,
-    windowsFullPath,    windowsWorkingDir,
-    _chdir,             _stricmp,
-    windowsEnvironment, windowsStreamDescriptor,
-    windowsMessageBox,  malloc,
-    calloc,             realloc,
-    free,
+    windowsFileMode,         windowsReadLink,
+    _access,                 windowsFullPath,
+    windowsWorkingDir,       _chdir,
+    _stricmp,                windowsEnvironment,
+    windowsStreamDescriptor, windowsMessageBox,
+    malloc,                  calloc,
+    realloc,                 free,
 };
 
 const PLCalls PLDefault = windowsCalls;
