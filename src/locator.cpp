@@ -14,6 +14,7 @@
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
 #include "textcopy.h"
+#include "trace.h"
 
 /* ---- State ------------------------------------------------------------- */
 
@@ -29,9 +30,19 @@ namespace {
 
 constexpr size_t nameSize = 1024;   /* candidate path; name with ".exe" */
 constexpr size_t searchSize = 512;  /* search buffer, type name, work area */
+constexpr int maxLinkHops = 40;     /* symbolic links followed in one search */
 
 const char locatorName[] = "basefind.exe";
 const char typeProbe[] = "pcb\\bin\\basefind.exe"; /* below a directory */
+const char toolsName[] = "tools"; /* the parent of a type directory */
+
+/* The search buffer: a path that fits searchSize, and room after it for the
+ * longer probe, so that every level of a path that fits is probed. */
+constexpr size_t searchRoom = searchSize + sizeof typeProbe;
+
+/* The labels of the five directory values, in the order of the listing. */
+const char *const listingLabels[] = {"kelShare  = ", "kelRShare = ", "kelTools  = ",
+                                     "kelRoot   = ", "kelType   = "};
 
 /* One path builder: a reusable buffer and its capacity. */
 struct Builder {
@@ -56,20 +67,90 @@ void refuseTooLong(const char *what) {
   SYExit(2);
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
 /* A separator first, or a drive and a separator (FNIsAbsolute would also
  * take a ':' further on for a drive). */
 bool isRooted(const char *path) {
-  bool separatorFirst = path[0] == '/' || path[0] == '\\';
-  bool driveRoot = path[0] != '\0' && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+  bool separatorFirst = isSeparator(path[0]);
+  bool driveRoot = path[0] != '\0' && path[1] == ':' && isSeparator(path[2]);
   return separatorFirst || driveRoot;
+}
+
+/* True when no component is "." or ".." and no separator is repeated, but
+ * for a leading pair (\\server\share). */
+bool isTidy(const char *path) {
+  for (size_t i = 0; path[i] != '\0'; i++) {
+    bool componentStart = i == 0 || isSeparator(path[i - 1]);
+    if (componentStart && path[i] == '.') {
+      size_t dots = path[i + 1] == '.' ? 2 : 1;
+      if (path[i + dots] == '\0' || isSeparator(path[i + dots]))
+        return false;
+    }
+    if (isSeparator(path[i]) && isSeparator(path[i + 1]) && (i > 0 || isSeparator(path[2])))
+      return false;
+  }
+  return true;
+}
+
+/* The full, tidy form of path, by DRFullPath's lexical rules: path itself
+ * when it is absolute and tidy already (its spelling, separators included,
+ * is kept), else the full path in out (FN_PATH_SIZE bytes).  Null when it
+ * cannot be made full (no working directory, or too long). */
+const char *fullForm(const char *path, char *out) {
+  if (FNIsAbsolute(path) && isTidy(path))
+    return path;
+  if (strlen(path) >= FN_PATH_SIZE)
+    return nullptr;
+  DRFullPath(out, path);
+  return isRooted(out) ? out : nullptr;
+}
+
+/* fullForm, or path as given when it cannot be made full. */
+const char *fullFormOrGiven(const char *path, char *out) {
+  const char *full = fullForm(path, out);
+  return full != nullptr ? full : path;
+}
+
+/* What a file status finds at a path.  A program is a regular file with
+ * the execute bit: a directory is never one. */
+enum class Finding { nothing, notRegular, notExecutable, program };
+
+Finding findAt(const char *path) {
+  unsigned mode;
+  if (PL.fileMode(path, &mode) != 0)
+    return Finding::nothing;
+  if ((mode & PL_TYPE_MASK) != PL_REGULAR)
+    return Finding::notRegular;
+  return (mode & PL_EXECUTE) != 0 ? Finding::program : Finding::notExecutable;
+}
+
+const char *findingText(Finding finding) {
+  switch (finding) {
+  case Finding::nothing:
+    return "not found";
+  case Finding::notRegular:
+    return "not a regular file, passed over";
+  case Finding::notExecutable:
+    return "not executable, passed over";
+  default:
+    return "found";
+  }
+}
+
+/* Tests path as a program, with a trace line of what kind. */
+bool isProgram(const char *path, const char *kind) {
+  Finding finding = findAt(path);
+  TRSay(kind, " \"", path, "\": ", findingText(finding), nullptr);
+  return finding == Finding::program;
 }
 
 /* Writes probe after p in the search buffer and tests it. */
 bool probeAt(char *search, char *p, const char *probe) {
-  if (static_cast<size_t>(p + 1 - search) + strlen(probe) >= searchSize)
+  if (static_cast<size_t>(p + 1 - search) + strlen(probe) >= searchRoom)
     return false;
   strcpy(p + 1, probe);
-  return FTIsExecutable(search) != 0;
+  return isProgram(search, "probe");
 }
 
 /* One component up, like FNParent, but a root stays whole: FNParent gives
@@ -86,26 +167,102 @@ void parentKeepingRoot(char *path) {
   }
 }
 
-/* Walks up from the program's directory, probing for the locator beside
- * it and for pcb\bin\basefind.exe below each directory.  On success the
- * search buffer holds the type directory. */
-bool walkUp(char *search) {
+/* Probes from the directory of the path in search (searchRoom bytes)
+ * upwards, for the locator beside it and for pcb\bin\basefind.exe below
+ * each directory, every level once.  True with search holding the probe
+ * that hit. */
+bool probeUpwards(char *search) {
   /* The last separator of either kind: a path such as
    * C:/inst\tools\pcb\bin\basefind.exe is walked from its own directory. */
   char *p = FNLastSeparator(search, 0);
   while (p != nullptr) {
-    if (probeAt(search, p, locatorName) || probeAt(search, p, typeProbe)) {
-      parentKeepingRoot(search);
-      parentKeepingRoot(search);
+    if (probeAt(search, p, locatorName) || probeAt(search, p, typeProbe))
       return true;
-    }
-    FNParent(search);
-    FNParent(search);
-    FNParent(search);
-    *p = '\0';
+    *p = '\0'; /* the probe and the level are gone: one directory up */
     p = FNLastSeparator(search, 0);
   }
   return false;
+}
+
+/* True when the type directory's parent is named tools: root/tools/<type>. */
+bool inInstallationLayout(const char *typeDirectory) {
+  char parent[searchRoom];
+  strcpy(parent, typeDirectory);
+  if (FNParent(parent) == nullptr)
+    return false;
+  const char *separator = FNLastSeparator(parent, 1);
+  return strcmp(separator != nullptr ? separator + 1 : parent, toolsName) == 0;
+}
+
+/* The outcome of the walk. */
+enum class Walk { found, nothing, refused };
+
+/* Replaces search with the full path that the link at link points to
+ * (target, length as the read-link call gave it): a relative target is read
+ * against the link's directory.  False, after the refusal, when it does not
+ * fit. */
+bool followLink(char *search, const char *link, const char *target, int length) {
+  char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  size_t directory = 0;
+  if (!isSeparator(target[0])) {
+    const char *separator = FNLastSeparator(link, 0);
+    directory = separator != nullptr ? static_cast<size_t>(separator - link) + 1 : 0;
+  }
+  const char *path = nullptr;
+  if (static_cast<size_t>(length) < FN_PATH_SIZE && directory + strlen(target) < sizeof joined) {
+    memcpy(joined, link, directory);
+    strcpy(joined + directory, target);
+    path = fullForm(joined, full);
+  }
+  if (path == nullptr || !copyIfFits(search, path, searchSize)) {
+    refuseTooLong("The target of a symbolic link");
+    return false;
+  }
+  TRSay("\"", link, "\" is a symbolic link to \"", target, "\": following it to \"", search,
+           "\"", nullptr);
+  return true;
+}
+
+/* Walks from the full program path in search up to the root, following
+ * symbolic links by POSIX decision 7.  Found: search holds the type
+ * directory. */
+Walk walkFollowingLinks(char *search) {
+  char start[searchSize], hit[searchRoom], target[FN_PATH_SIZE];
+  for (int hops = 0;; hops++) {
+    strcpy(start, search);
+    const char *link;
+    int length;
+    if (probeUpwards(search)) {
+      strcpy(hit, search);
+      parentKeepingRoot(search);
+      parentKeepingRoot(search);
+      if (inInstallationLayout(search)) {
+        TRSay("\"", hit, "\" sits in an installation's layout", nullptr);
+        return Walk::found;
+      }
+      length = PL.readLink(hit, target, sizeof target);
+      if (length < 0) {
+        TRSay("\"", hit, "\" sits outside an installation's layout and is no link",
+                 nullptr);
+        return Walk::found;
+      }
+      link = hit;
+    } else {
+      length = PL.readLink(start, target, sizeof target);
+      if (length < 0) {
+        TRSay("the walk from \"", start, "\" found no locator", nullptr);
+        return Walk::nothing;
+      }
+      link = start;
+    }
+    target[sizeof target - 1] = '\0'; /* a target that did not fit is refused */
+    if (hops == maxLinkHops) {
+      TRSay("\"", link, "\" is a symbolic link beyond the 40th: the walk ends", nullptr);
+      return Walk::nothing;
+    }
+    if (!followLink(search, link, target, length))
+      return Walk::refused;
+  }
 }
 
 /* Copies a fallback value into the search buffer, or refuses it. */
@@ -117,25 +274,44 @@ bool takeFallback(char *search, const char *value, const char *what) {
 }
 
 /* The type directory when the walk found nothing: "QUORVEL_INSTALL_DIR",
- * else the directory above a "MORENV" file, else the working directory.
- * False when the one that applies is too long or unknown. */
+ * else the directory above a "MORENV" file, else the working directory,
+ * each made full first.  False when the one that applies is too long or
+ * unknown. */
 bool fallBack(char *search) {
+  char full[FN_PATH_SIZE];
   const char *install = PL.environment("QUORVEL_INSTALL_DIR");
-  if (install != nullptr)
-    return takeFallback(search, install, "QUORVEL_INSTALL_DIR");
-  const char *morenv = PL.environment("MORENV");
-  if (morenv != nullptr && FTIsRegular(morenv)) {
-    char directory[FN_PATH_SIZE];
-    bool split = FNSplit(morenv, nullptr, directory, nullptr, nullptr, nullptr) == 0;
-    if (!takeFallback(search, split ? directory : morenv, "MORENV"))
+  if (install != nullptr) {
+    if (!takeFallback(search, fullFormOrGiven(install, full), "QUORVEL_INSTALL_DIR"))
       return false;
-    FNParent(search);
+    TRSay("type directory \"", search, "\" from QUORVEL_INSTALL_DIR \"", install, "\"",
+             nullptr);
     return true;
   }
+  TRSay("QUORVEL_INSTALL_DIR is not set", nullptr);
+  const char *morenv = PL.environment("MORENV");
+  const char *file = morenv != nullptr ? fullFormOrGiven(morenv, full) : nullptr;
+  if (file != nullptr && FTIsRegular(file)) {
+    char directory[FN_PATH_SIZE];
+    bool split = FNSplit(file, nullptr, directory, nullptr, nullptr, nullptr) == 0;
+    if (!takeFallback(search, split ? directory : file, "MORENV"))
+      return false;
+    FNParent(search);
+    TRSay("type directory \"", search, "\" from MORENV \"", morenv, "\"", nullptr);
+    return true;
+  }
+  if (morenv != nullptr)
+    TRSay("MORENV \"", morenv, "\" names no regular file", nullptr);
+  else
+    TRSay("MORENV is not set", nullptr);
   const char *current = DRCurrent(nullptr);
-  if (current[0] == '\0')
+  if (current[0] == '\0') {
+    TRSay("the working directory is unknown: no installation", nullptr);
     return false; /* unreadable: already reported, and nothing to go on */
-  return takeFallback(search, current, "The working directory");
+  }
+  if (!takeFallback(search, fullFormOrGiven(current, full), "The working directory"))
+    return false;
+  TRSay("type directory \"", search, "\" from the working directory", nullptr);
+  return true;
 }
 
 /* Sets one directory value to a heap copy of text. */
@@ -148,12 +324,14 @@ void joinTree(char *search, char *work, const char *tree) {
 }
 
 /* The "PATH" candidate for one entry.  An empty entry stands for the
- * current directory and gives the program alone; every other entry, the
- * last one included even when empty, gets "/" and the program, whatever
- * separator it already ends with.  False when it does not fit. */
+ * current directory and gives the program alone; so does an empty last
+ * entry on POSIX (decision 1), while on the home platform the last entry,
+ * even when empty, gets "/" and the program.  Every other entry gets "/"
+ * and the program, whatever separator it already ends with.  False when it
+ * does not fit. */
 bool pathCandidate(char *candidate, const char *entry, size_t length,
                    bool last, const char *program) {
-  if (length == 0 && !last)
+  if (length == 0 && (!last || PLPosixPathSearch))
     return copyIfFits(candidate, program, nameSize);
   size_t programLength = strlen(program);
   if (length + 1 + programLength >= nameSize)
@@ -162,6 +340,30 @@ bool pathCandidate(char *candidate, const char *entry, size_t length,
   candidate[length] = '/';
   memcpy(candidate + length + 1, program, programLength + 1);
   return true;
+}
+
+/* Looks for program along the "PATH" value; true with the program's path
+ * in candidate (nameSize bytes). */
+bool searchPath(char *candidate, const char *path, const char *program) {
+  for (const char *entry = path;;) {
+    const char *next = strchr(entry, PLPathListSeparator);
+    size_t length = next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry);
+    /* An entry too long to form a candidate is passed over. */
+    if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
+        isProgram(candidate, "PATH candidate"))
+      return true;
+    if (next == nullptr)
+      return false;
+    entry = next + 1;
+  }
+}
+
+/* The five directory values in the order of the listing, "" for one not
+ * set. */
+void listingValues(const char *values[5]) {
+  const char *set[] = {kelShare, kelRShare, kelTools, kelRoot, kelType};
+  for (int i = 0; i < 5; i++)
+    values[i] = set[i] != nullptr ? set[i] : "";
 }
 
 const char *build(Builder &builder, const char *base, const char *name) {
@@ -186,6 +388,8 @@ int INRegisterProgram(const char *name) {
     INFatal("cannot register a NULL or empty program name.\n");
     return 0;
   }
+  TRBegin(name);
+  TRSay("start path \"", name, "\"", nullptr);
   if (strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr) {
     if (strlen(name) >= nameSize)
       refuseTooLong("The program path");
@@ -211,39 +415,49 @@ int INRegisterProgram(const char *name) {
   }
 
   char candidate[nameSize];
-  const char *found = ".";
-  for (const char *entry = path;;) {
-    const char *next = strchr(entry, PLPathListSeparator);
-    size_t length = next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry);
-    /* An entry too long to form a candidate is passed over. */
-    if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
-        FTIsExecutable(candidate)) {
-      found = candidate;
-      break;
-    }
-    if (next == nullptr)
-      break;
-    entry = next + 1;
-  }
-  INFindInstallation(found);
+  /* POSIX decision 1: a name that gained ".exe" is also looked for as
+   * written, the name a POSIX shell ran. */
+  bool found = searchPath(candidate, path, program) ||
+               (PLPosixPathSearch && extension[0] == '\0' && searchPath(candidate, path, name));
+  if (!found)
+    TRSay("no PATH entry holds the program", nullptr);
+  INFindInstallation(found ? candidate : ".");
   return 0;
 }
 
 void INFindInstallation(const char *path) {
-  char search[searchSize], work[searchSize];
-  /* A relative program path is made absolute first: walking up a relative
+  char search[searchRoom], work[searchSize];
+  /* The program path is made full and tidy first: walking up a relative
    * path would stop at its first component and take that for the root, and
-   * a program found in the working directory has no directory part at all.
-   * "." means that no program file was found. */
-  char full[FN_PATH_SIZE];
-  if (strlen(path) < sizeof search && path[0] != '\0' && strcmp(path, ".") != 0 &&
-      !FNIsAbsolute(path))
-    path = DRFullPath(full, path);
-  if (!copyIfFits(search, path, sizeof search)) {
-    refuseTooLong("The program path");
-    return;
+   * "." or ".." components would be taken for directories.  "." means that
+   * no program file was found. */
+  bool found = false;
+  if (path[0] != '\0' && strcmp(path, ".") != 0) {
+    if (strlen(path) >= FN_PATH_SIZE) {
+      refuseTooLong("The program path");
+      return;
+    }
+    char full[FN_PATH_SIZE];
+    const char *start = fullForm(path, full);
+    if (start == nullptr) {
+      TRSay("program path \"", path, "\" cannot be made full: not walked", nullptr);
+    } else {
+      TRSay("program path \"", path, "\", made full \"", start, "\"", nullptr);
+      if (!copyIfFits(search, start, searchSize)) {
+        refuseTooLong("The program path");
+        return;
+      }
+      Walk walk = walkFollowingLinks(search);
+      if (walk == Walk::refused)
+        return;
+      found = walk == Walk::found;
+      if (found)
+        TRSay("type directory \"", search, "\" from the walk", nullptr);
+    }
+  } else {
+    TRSay("no program file: nothing to walk from", nullptr);
   }
-  if (!walkUp(search) && !fallBack(search))
+  if (!found && !fallBack(search))
     return;
   /* R/tools/T/ names the type T, as R/tools/T does. */
   FNTrimSeparators(search);
@@ -265,7 +479,7 @@ void INFindInstallation(const char *path) {
     SYExit(1);
     return;
   }
-  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > sizeof search) {
+  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > searchSize) {
     refuseTooLong("The installation root");
     return;
   }
@@ -276,6 +490,10 @@ void INFindInstallation(const char *path) {
   setValue(&kelTools, search);
   FNJoin(search, "share", kelType);
   setValue(&kelRShare, search);
+  const char *values[5];
+  listingValues(values);
+  for (int i = 0; i < 5; i++)
+    TRSay(listingLabels[i], values[i], nullptr);
 }
 
 /* ---- Builders ---------------------------------------------------------- */
@@ -308,11 +526,10 @@ const char *INRootFile(const char *name) { return build(rootBuilder, kelRoot, na
 const char *INType(void) { return kelType; }
 
 void INListDirs(void) {
-  const char *labels[] = {"kelShare  = %s\n", "kelRShare = %s\n", "kelTools  = %s\n",
-                          "kelRoot   = %s\n", "kelType   = %s\n"};
-  const char *values[] = {kelShare, kelRShare, kelTools, kelRoot, kelType};
+  const char *values[5];
+  listingValues(values);
   for (int i = 0; i < 5; i++)
-    printf(labels[i], values[i] != nullptr ? values[i] : "");
+    printf("%s%s\n", listingLabels[i], values[i]);
 }
 
 } // extern "C"

@@ -157,7 +157,6 @@ TEST_F(HostileInput, SeparatorsAlone) {
 
 TEST_F(HostileInput, ColonsAndDriveForms) {
   const std::string share = path("inst/share/pcb");
-  const std::string cwd = path("work/tools/T");
   // On POSIX a drive means nothing: C: is a name in the working directory.
   installTool("w/C:/tools/pcb/bin/basefind.exe");
   const std::vector<Case> cases = {
@@ -168,10 +167,12 @@ TEST_F(HostileInput, ColonsAndDriveForms) {
       {"name C:\\x keeps its separator", tool(), {"C:\\x"}, plainEnv, "", 0,
        backslashed(share) + "\\\\x\n", ""},
       {"name ::::", tool(), {"::::"}, plainEnv, "", 0, share + "\n", ""},
+      // A relative type directory is made full first (cwd/C:), so the root
+      // is two levels up; the type is empty, as ':' ends a drive.
       {"QUORVEL_INSTALL_DIR :", path("elsewhere/prog"), {}, {"PATH=/bin", "QUORVEL_INSTALL_DIR=:"},
-       "work/tools/T", 0, cwd + "/:/share\n", ""},
+       "work/tools/T", 0, path("work/tools/share\n"), ""},
       {"QUORVEL_INSTALL_DIR C:", path("elsewhere/prog"), {}, {"PATH=/bin", "QUORVEL_INSTALL_DIR=C:"},
-       "work/tools/T", 0, cwd + "/C:/share\n", ""},
+       "work/tools/T", 0, path("work/tools/share\n"), ""},
       {"a drive-form start path", "C:\\tools\\pcb\\bin\\basefind.exe", {}, plainEnv, "w", 0,
        backslashed(path("w/C:/share/pcb")) + "\n", ""},
       {"a drive-form bare name", "C:basefind.exe", {"-t"}, {"PATH=" + path("w")}, "work/tools/T",

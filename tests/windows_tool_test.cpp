@@ -154,7 +154,33 @@ TEST_F(WindowsTool, FallsBackOnTheVariablesThenTheWorkingDirectory) {
   expectAnswers(path("inst/tools/pcb/bin/basefind.exe"), cases, "{root}");
 }
 
-// A type directory with no separator of its own: the root's full path is
+// Untidy start paths and "PATH" entries are made full before the walk, a
+// relative "MORENV" is read against the working directory, and a directory
+// is never a program.
+TEST_F(WindowsTool, TidiesPathsAndPassesOverDirectories) {
+  makeDir("inst/tools/other");
+  makeDir("dirprog/basefind.exe");
+  makeFile("inst/share/pcb/doc/env.cfg", "X=1\n");
+  const std::vector<Case> cases = {
+      {"a wrapper's dot-dot", "{winroot}\\inst\\tools\\other\\..\\pcb\\bin\\basefind.exe",
+       {"-t"}, sessionEnv, "", "{winroot}\\inst\\tools\\pcb\n"},
+      {"a dot component", "{winroot}\\inst\\tools\\pcb\\.\\bin\\basefind.exe", {"-t", "bin"},
+       sessionEnv, "", "{winroot}\\inst\\tools\\pcb\\bin\n"},
+      {"a PATH entry with doubled separators", "basefind.exe", {"-t", "bin"},
+       {"PATH={winroot}\\inst\\tools\\pcb\\bin\\\\", "HOMEDRIVE=C:"}, "",
+       "{winroot}\\inst\\tools\\pcb\\bin\n"},
+      {"a relative MORENV", "{winroot}\\elsewhere\\prog.exe", {},
+       {"PATH=C:\\windows", "MORENV=doc\\env.cfg"}, "inst/share/pcb",
+       "{winroot}\\inst\\share\\pcb\n"},
+      {"a directory named basefind.exe on an earlier PATH entry", "basefind", {},
+       {"PATH={winroot}\\dirprog;{winroot}\\inst\\tools\\pcb\\bin", "HOMEDRIVE=C:"}, "",
+       "{winroot}\\inst\\share\\pcb\n"},
+  };
+  expectAnswers(path("inst/tools/pcb/bin/basefind.exe"), cases, "{root}");
+}
+
+// A type directory with no separator of its own: it is made full against
+// the working directory ({root}/elsewhere/T, so the root is {root}) and
 // written in the home text's style, which comes from "HOMEDRIVE" and
 // "HOMEPATH" when "HOME" is unset, and is "\" when "HOMEDRIVE" is unset too.
 TEST_F(WindowsTool, HomeVariablesChooseTheStyleOfAnUnstyledRoot) {
@@ -162,16 +188,16 @@ TEST_F(WindowsTool, HomeVariablesChooseTheStyleOfAnUnstyledRoot) {
   const std::vector<Case> cases = {
       {"HOMEDRIVE and HOMEPATH with '\\'", prog, {},
        {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", "HOMEDRIVE=C:", "HOMEPATH=\\users\\tester"},
-       "elsewhere", "{winroot}\\elsewhere\\T\\share\\T\n"},
+       "elsewhere", "{winroot}\\share\\T\n"},
       {"HOMEDRIVE and HOMEPATH with '/'", prog, {},
        {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", "HOMEDRIVE=C:", "HOMEPATH=/users/tester"},
-       "elsewhere", "{root}/elsewhere/T/share/T\n"},
+       "elsewhere", "{root}/share/T\n"},
       {"HOME before them", prog, {},
        {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", "HOME=/home/tester", "HOMEDRIVE=C:",
         "HOMEPATH=\\users\\tester"},
-       "elsewhere", "{root}/elsewhere/T/share/T\n"},
+       "elsewhere", "{root}/share/T\n"},
       {"no home variable at all", prog, {}, {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=T", noHome},
-       "elsewhere", "{winroot}\\elsewhere\\T\\share\\T\n"},
+       "elsewhere", "{winroot}\\share\\T\n"},
   };
   expectAnswers(path("inst/tools/pcb/bin/basefind.exe"), cases, "{root}");
 }

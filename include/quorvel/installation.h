@@ -44,20 +44,26 @@ extern char *kelType;   /* the type directory's name */
 
 /* Finds the installation from a program's start path (argv[0]) and sets
  * the directory values.  A name with a separator is the program's path; a
- * bare name (".exe" added when it has no extension) is looked up in "PATH".
- * A null or empty name, an unset "PATH", or an input longer than the
- * locator's buffers prints a message and ends the process with status 2.
- * Gives 0.
+ * bare name (".exe" added when it has no extension) is looked up in "PATH",
+ * where a hit is a regular file with the execute bit (on POSIX an empty
+ * entry anywhere is the working directory, and a name that gained ".exe" is
+ * looked for again as written when no entry holds it).  A null or empty
+ * name, an unset "PATH", or an input longer than the locator's buffers
+ * prints a message and ends the process with status 2.  With
+ * "QUORVEL_TRACE" set and not empty, each step is written to standard
+ * error (trace.h).  Gives 0.
  *   /i/tools/pcb/bin/basefind.exe => kelType pcb, kelRoot /i
- *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same */
+ *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same
+ *   /i/tools/cad/../pcb/bin/basefind.exe => the same */
 int INRegisterProgram(const char *name);
-/* From the program's path (made absolute when relative; "." when no program
- * file was found), walks up probing for basefind.exe and for
- * pcb\bin\basefind.exe below each directory; when nothing is found, takes
- * "QUORVEL_INSTALL_DIR", else the directory above a "MORENV" file, else the
- * working directory, as the type directory.  Then sets the values.  A root
- * that cannot be made absolute prints a message and ends the process with
- * status 1. */
+/* From the program's path ("." when no program file was found), made full
+ * and tidy unless it is absolute and tidy already, walks up probing each
+ * directory for basefind.exe and for pcb\bin\basefind.exe below it,
+ * following symbolic links by POSIX decision 7 (platform/posix.cpp); when
+ * nothing is found, takes "QUORVEL_INSTALL_DIR", else the directory above a
+ * "MORENV" file, else the working directory, each made full, as the type
+ * directory.  Then sets the values.  A root that cannot be made absolute
+ * prints a message and ends the process with status 1. */
 void INFindInstallation(const char *path);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */

@@ -1,0 +1,90 @@
+/* trace.cpp - the trace of the installation search (trace.h).
+ *
+ * Sections: state; writing a line.
+ */
+#include "trace.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "path_texts_internal.h"
+#include "platform/platform.h"
+#include "quorvel/path_texts.h"
+#include "quorvel/status.h"
+#include "textcopy.h"
+
+/* ---- State ------------------------------------------------------------- */
+
+namespace {
+
+constexpr size_t lineSize = 512; /* a line is written in pieces of this */
+
+struct Trace {
+  bool on;                    /* lines are written to standard error */
+  char program[FN_PATH_SIZE]; /* each line's prefix */
+};
+
+Trace trace; /* zero-initialised: off */
+
+} // namespace
+
+/* ---- Writing a line ---------------------------------------------------- */
+
+namespace {
+
+/* One line, collected in a bounded buffer that is written out whenever it
+ * fills. */
+struct Line {
+  char text[lineSize];
+  size_t length;
+};
+
+void flush(Line *line) {
+  fwrite(line->text, 1, line->length, stderr);
+  line->length = 0;
+}
+
+void put(Line *line, const char *text) {
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
+    if (line->length + 5 > sizeof line->text)
+      flush(line);
+    if (*p < 0x20 || *p == 0x7F)
+      line->length += static_cast<size_t>(
+          snprintf(line->text + line->length, 5, "\\x%02X", *p));
+    else
+      line->text[line->length++] = static_cast<char>(*p);
+  }
+}
+
+} // namespace
+
+void TRBegin(const char *startPath) {
+  const char *setting = PL.environment("QUORVEL_TRACE");
+  trace.on = setting != nullptr && setting[0] != '\0';
+  if (!trace.on)
+    return;
+  /* No directory is asked for, so no separator style is needed. */
+  if (startPath == nullptr ||
+      FNSplitWithStyle(startPath, nullptr, nullptr, trace.program, nullptr, nullptr,
+                       nullptr) != 0 ||
+      trace.program[0] == '\0')
+    copyIfFits(trace.program, SYProgramName(), sizeof trace.program);
+}
+
+void TRSay(const char *text, ...) {
+  if (!trace.on)
+    return;
+  Line line;
+  line.length = 0;
+  put(&line, trace.program);
+  put(&line, ": ");
+  va_list texts;
+  va_start(texts, text);
+  for (; text != nullptr; text = va_arg(texts, const char *))
+    put(&line, text);
+  va_end(texts);
+  if (line.length + 1 > sizeof line.text)
+    flush(&line);
+  line.text[line.length++] = '\n';
+  flush(&line);
+}

@@ -1,0 +1,245 @@
+// locator_tool_test.cpp - basefind run as a child process where real
+// installations start it: through symbolic links, from untidy start paths
+// and "PATH" entries, from start directories near the search buffer's
+// limit; its trace; a standard output that cannot be written.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/host.h"
+#include "support/installation.h"
+#include "support/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::ChildRequest;
+using qvtest::replaceAll;
+using qvtest::plainEnvironment;
+using qvtest::RunResult;
+
+struct Case {
+  std::string what;
+  std::string argv0;
+  std::vector<std::string> args;
+  std::vector<std::string> env;  // the whole environment (the default home added)
+  std::string cwd;               // relative to the tree
+  int status;
+  std::string out;               // {root} is the tree's root, {up} its parent
+  std::string err;
+};
+
+class LocatorTool : public qvtest::Installation {
+protected:
+  // {root} the tree's root, {up} its parent; ';' the "PATH" separator.
+  std::string expand(std::string text) const {
+    replaceAll(text, "{root}", root_);
+    replaceAll(text, "{up}", fs::path(root_).parent_path().generic_string());
+    replaceAll(text, ";", std::string(1, PLPathListSeparator));
+    return text;
+  }
+
+  RunResult run(const Case &c, const std::vector<std::string> &extraEnv = {}) const {
+    std::vector<std::string> args, env = extraEnv;
+    for (const auto &arg : c.args)
+      args.push_back(expand(arg));
+    for (const auto &entry : c.env)
+      env.push_back(expand(entry));
+    return runTool(expand(c.argv0), args, env, c.cwd);
+  }
+  using Installation::run;
+
+  void expectAll(const std::vector<Case> &cases) const {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      RunResult result = run(c);
+      EXPECT_EQ(result.out, expand(c.out));
+      EXPECT_EQ(result.err, expand(c.err));
+      EXPECT_EQ(result.status, c.status);
+    }
+  }
+
+  void link(const std::string &rel, const std::string &target) const {
+    fs::create_directories(fs::path(path(rel)).parent_path());
+    fs::create_symlink(expand(target), path(rel));
+  }
+
+  // The search buffer holds 512 bytes: every level of a start path that
+  // fits is probed, the longer probe (pcb\bin\basefind.exe) included, and a
+  // longer start path is refused.  For each length L, a start D/s/prog
+  // beside the locator's directory D = I/tools/cad/bin, with I deep enough
+  // that D/s is L bytes long.
+  std::vector<Case> startDirectoriesOfLength(const std::vector<size_t> &lengths) const {
+    std::vector<Case> cases;
+    for (size_t length : lengths) {
+      const std::string below = "/I/tools/cad/bin/s";
+      std::string base = "deep" + std::to_string(length);
+      // Components of at most 200 bytes above I, to the length wanted.
+      for (size_t remaining = length - path(base).size() - below.size(); remaining > 0;) {
+        size_t part = std::min<size_t>(remaining, 201);  // its separator included
+        if (remaining - part == 1)
+          part--;  // leave room for one more separator and name
+        base += "/" + std::string(part - 1, 'd');
+        remaining -= part;
+      }
+      installTool(base + "/I/tools/cad/bin/basefind.exe");
+      makeDir(base + below);
+      const std::string start = path(base + below) + "/prog";
+      std::string what = "a start directory of " + std::to_string(path(base + below).size()) +
+                         " bytes";
+      if (start.size() < 512)
+        cases.push_back({what, start, {}, plainEnvironment(), "", 0,
+                         path(base) + "/I/share/cad\n", ""});
+      else
+        cases.push_back({what, start, {}, plainEnvironment(), "", 2, "",
+                         "The program path is too long to search for the installation.\n"});
+    }
+    return cases;
+  }
+};
+
+const std::string locator = "{root}/inst/tools/pcb/bin/basefind.exe";
+const std::vector<std::string> plainEnv = plainEnvironment();
+
+TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links and POSIX \"PATH\" rules: POSIX hosts";
+  // Links as POSIX systems install commands, and as stores share files.
+  link("ubin/basefind.exe", locator);
+  link("ubin/bf", locator);
+  link("prefix/bin/basefind", "../tools/pcb/bin/basefind.exe");  // relative, no .exe
+  installTool("prefix/tools/pcb/bin/basefind.exe");
+  installTool("store/basefind-1.0");
+  link("inst2/tools/pcb/bin/basefind.exe", "{root}/store/basefind-1.0");
+  link("linkedroot", "{root}/inst");
+  link("chain/bf", "{root}/mid/basefind.exe");
+  link("mid/basefind.exe", "../inst/tools/pcb/bin/basefind.exe");
+  link("loop/a", "b");
+  link("loop/b", "a");
+  link("dangling/bf", "{root}/nowhere/basefind.exe");
+  installTool("plain/bin/basefind.exe");
+  makeDir("inst/tools/cad/bin");
+  makeDir("dirprog/basefind.exe");
+  makeFile("inst/share/pcb/doc/env.cfg", "X=1\n");
+
+  std::vector<Case> cases = {
+      // The four link layouts.
+      {"a link named basefind.exe on PATH", "basefind.exe", {"-t", "bin"},
+       {"PATH=/nonexistent;{root}/ubin"}, "", 0, "{root}/inst/tools/pcb/bin\n", ""},
+      {"a link of another name", "{root}/ubin/bf", {"-t", "bin"}, plainEnv, "", 0,
+       "{root}/inst/tools/pcb/bin\n", ""},
+      {"a link of another name on PATH", "bf", {"-t", "bin"}, {"PATH={root}/ubin"}, "", 0,
+       "{root}/inst/tools/pcb/bin\n", ""},
+      {"a locator that links outside any installation", "{root}/inst2/tools/pcb/bin/basefind.exe",
+       {"-t"}, plainEnv, "", 0, "{root}/inst2/tools/pcb\n", ""},
+      {"a root reached through a link keeps its spelling",
+       "{root}/linkedroot/tools/pcb/bin/basefind.exe", {"x"}, plainEnv, "", 0,
+       "{root}/linkedroot/share/pcb/x\n", ""},
+      // An installed command: <prefix>/bin/basefind -> ../tools/pcb/bin/basefind.exe.
+      {"an installed command link, relative and without .exe", "basefind", {"-t", "bin"},
+       {"PATH={root}/prefix/bin"}, "", 0, "{root}/prefix/tools/pcb/bin\n", ""},
+      {"a chain of two links", "{root}/chain/bf", {"-t"}, plainEnv, "", 0,
+       "{root}/inst/tools/pcb\n", ""},
+      // Links that lead nowhere end the walk; the working directory decides.
+      {"a link loop", "{root}/loop/a", {"x"}, plainEnv, "work/tools/T", 0,
+       "{root}/work/share/T/x\n", ""},
+      {"a dangling link", "{root}/dangling/bf", {"x"}, plainEnv, "work/tools/T", 0,
+       "{root}/work/share/T/x\n", ""},
+      // A locator that is no link is taken wherever it sits.
+      {"a locator outside any layout", "{root}/plain/bin/basefind.exe", {"-t"}, plainEnv, "", 0,
+       "{up}/tools/plain\n", ""},
+      // Untidy start paths and "PATH" entries.
+      {"a wrapper's dot-dot", "{root}/inst/tools/cad/../pcb/bin/basefind.exe", {"-t"}, plainEnv, "",
+       0, "{root}/inst/tools/pcb\n", ""},
+      {"a dot component", "{root}/inst/tools/pcb/./bin/basefind.exe", {"-t", "bin"}, plainEnv, "",
+       0, "{root}/inst/tools/pcb/bin\n", ""},
+      {"a PATH entry with doubled separators", "basefind.exe", {"-t", "bin"},
+       {"PATH={root}/inst/tools/pcb/bin//"}, "", 0, "{root}/inst/tools/pcb/bin\n", ""},
+      {"a relative MORENV", "{root}/elsewhere/prog", {}, {"PATH=/bin", "MORENV=doc/env.cfg"},
+       "inst/share/pcb", 0, "{root}/inst/share/pcb\n", ""},
+      {"a directory named basefind.exe on an earlier PATH entry", "basefind.exe", {},
+       {"PATH={root}/dirprog;{root}/inst/tools/pcb/bin"}, "", 0, "{root}/inst/share/pcb\n", ""},
+      {"a trailing ':' in PATH is the working directory", "basefind", {"-t"},
+       {"PATH=/nonexistent;"}, "inst/tools/pcb/bin", 0, "{root}/inst/tools/pcb\n", ""},
+  };
+  std::vector<size_t> lengths;
+  for (size_t length = 480; length <= 500; length++)
+    lengths.push_back(length);
+  lengths.insert(lengths.end(), {506, 507});  // start paths of 511 and 512 bytes
+  for (const Case &c : startDirectoriesOfLength(lengths))
+    cases.push_back(c);
+  expectAll(cases);
+}
+
+// A traced run prints the same path and ends with the same status; its
+// lines, each beginning with the program name, name every probe.
+TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
+  makeDir("inst/tools/pcb/bin/sub");
+  const std::vector<Case> cases = {
+      {"a program below bin", "{root}/inst/tools/pcb/bin/sub/prog", {"-t", "x"}, plainEnv, "", 0,
+       "{root}/inst/tools/pcb/x\n", ""},
+      {"a bare name on PATH", "basefind", {"y"}, {"PATH={root}/elsewhere;{root}/inst/tools/pcb/bin"},
+       "", 0, "{root}/inst/share/pcb/y\n", ""},
+      {"the working directory", "{root}/elsewhere/prog", {}, plainEnv, "work/tools/T", 0,
+       "{root}/work/share/T\n", ""},
+      {"a refusal", "{root}/" + std::string(600, 'a') + "/prog", {}, plainEnv, "", 2, "",
+       "The program path is too long to search for the installation.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult plain = run(c), traced = run(c, {"QUORVEL_TRACE=1"});
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_EQ(traced.status, plain.status);
+    EXPECT_EQ(plain.out, expand(c.out));
+    EXPECT_EQ(plain.err, expand(c.err));
+    EXPECT_NE(traced.err.find(expand(c.err)), std::string::npos);
+    // Each line begins with the program name: the start path's stem.
+    std::string stem = fs::path(expand(c.argv0)).stem().string();
+    for (size_t at = 0; at < traced.err.size();) {
+      size_t end = traced.err.find('\n', at);
+      std::string line = traced.err.substr(at, end - at);
+      if (line + "\n" != expand(c.err)) {
+        EXPECT_EQ(line.rfind(stem + ": ", 0), 0u) << line;
+      }
+      at = end == std::string::npos ? end : end + 1;
+    }
+  }
+  // The probes of the walk from bin/sub, in order, and where the answer
+  // came from.
+  RunResult traced = run(cases[0], {"QUORVEL_TRACE=1"});
+  const std::string sub = expand("{root}/inst/tools/pcb/bin/sub/");
+  const std::vector<std::string> lines = {
+      "prog: start path \"" + sub + "prog\"\n",
+      "prog: probe \"" + sub + "basefind.exe\": not found\n",
+      "prog: probe \"" + sub + "pcb\\bin\\basefind.exe\": not found\n",
+      "prog: probe \"" + expand(locator) + "\": found\n",
+      "prog: type directory \"" + expand("{root}/inst/tools/pcb") + "\" from the walk\n",
+      "prog: kelTools  = " + expand("{root}/inst/tools/pcb") + "\n",
+  };
+  size_t at = 0;
+  for (const auto &line : lines) {
+    size_t found = traced.err.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "in\n" << traced.err;
+    at = found == std::string::npos ? at : found + line.size();
+  }
+  // Disabled by an empty value.
+  EXPECT_EQ(run(cases[0], {"QUORVEL_TRACE="}).err, "");
+}
+
+TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {
+  if (qvtest::onWindows() || !fs::exists("/dev/full"))
+    GTEST_SKIP() << "needs /dev/full";
+  ChildRequest child;
+  child.program = "/bin/sh";
+  child.argv = {"sh", "-c", "exec \"$0\" -t >/dev/full", tool()};
+  child.env = {"PATH=/bin"};
+  RunResult result = run(child);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "The path cannot be written to standard output: No space left on device.\n");
+}
+
+}  // namespace
