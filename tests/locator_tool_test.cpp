@@ -177,13 +177,14 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
 // lines, each beginning with the program name, name every probe.
 TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   makeDir("inst/tools/pcb/bin/sub");
+  makeFile("m/share/T/sub/env", "X=1\n");
   const std::vector<Case> cases = {
       {"a program below bin", "{root}/inst/tools/pcb/bin/sub/prog", {"-t", "x"}, plainEnv, "", 0,
        "{root}/inst/tools/pcb/x\n", ""},
       {"a bare name on PATH", "basefind", {"y"}, {"PATH={root}/elsewhere;{root}/inst/tools/pcb/bin"},
        "", 0, "{root}/inst/share/pcb/y\n", ""},
-      {"the working directory", "{root}/elsewhere/prog", {}, plainEnv, "work/tools/T", 0,
-       "{root}/work/share/T\n", ""},
+      {"a fallback", "{root}/elsewhere/prog", {}, {"PATH=/bin", "MORENV={root}/m/share/T/sub/env"},
+       "", 0, "{root}/m/share/T\n", ""},
       {"a refusal", "{root}/" + std::string(600, 'a') + "/prog", {}, plainEnv, "", 2, "",
        "The program path is too long to search for the installation.\n"},
   };
