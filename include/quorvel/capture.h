@@ -3,6 +3,8 @@
 #ifndef QUORVEL_CAPTURE_H
 #define QUORVEL_CAPTURE_H
 
+#include "quorvel/export.h"
+
 #include "quorvel/status.h"
 
 #ifdef __cplusplus
@@ -13,25 +15,25 @@ extern "C" {
 
 /* Opens a capture, or nests one level deeper.  When the record cannot be
  * allocated no capture opens and messages keep going to the sink. */
-void SYBeginCapture(void);
+QUORVEL_EXPORT void SYBeginCapture(void);
 /* Closes one level; the last close flushes. */
-void SYEndCapture(void);
+QUORVEL_EXPORT void SYEndCapture(void);
 /* Hands the collected text, if any, to SYSink with flags 3 and discards the
  * capture.  A flush or last close asked for by that sink call is left to
  * the running flush. */
-void SYFlushCapture(void);
+QUORVEL_EXPORT void SYFlushCapture(void);
 
 /* ---- Output hooks ------------------------------------------------------ */
 
 typedef void (*SYPrinterFn)(int flags, const char *text);
-extern SYPrinterFn SYPrinter; /* SYDefaultPrinter unless replaced */
+QUORVEL_EXPORT extern SYPrinterFn SYPrinter; /* SYDefaultPrinter unless replaced */
 
 /* Installs the hooks; null restores the default of each. */
-void SYSetOutput(SYPrinterFn printer, SYSinkFn sink);
-void SYDefaultPrinter(int flags, const char *text);
-void SYInfo(const char *text);
+QUORVEL_EXPORT void SYSetOutput(SYPrinterFn printer, SYSinkFn sink);
+QUORVEL_EXPORT void SYDefaultPrinter(int flags, const char *text);
+QUORVEL_EXPORT void SYInfo(const char *text);
 /* Formats with the format and (up to) two arguments, routes with flags 3. */
-void SYInfoF(const char *format, ...)
+QUORVEL_EXPORT void SYInfoF(const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
@@ -39,9 +41,9 @@ void SYInfoF(const char *format, ...)
 
 /* ---- Environment errors ------------------------------------------------ */
 
-extern int SYEnvError; /* last environment-processing error code, 0 none */
+QUORVEL_EXPORT extern int SYEnvError; /* last environment-processing error code, 0 none */
 /* Text for SYEnvError (null for 0), and resets SYEnvError to 0. */
-const char *SYEnvErrorText(void);
+QUORVEL_EXPORT const char *SYEnvErrorText(void);
 
 #ifdef __cplusplus
 }

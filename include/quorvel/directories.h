@@ -9,6 +9,8 @@
 #ifndef QUORVEL_DIRECTORIES_H
 #define QUORVEL_DIRECTORIES_H
 
+#include "quorvel/export.h"
+
 #include "quorvel/path_texts.h"
 
 #ifdef __cplusplus
@@ -30,22 +32,24 @@ extern "C" {
  * Gives 0, or -1 with every output empty when the path has FN_PATH_SIZE or
  * more characters or a part would not fit (a bare drive adds .\ to the
  * directory, a default extension lengthens the name). */
-int FNSplit(const char *path, const char *defaultExt, char *directory,
-            char *stem, char *name, char *extension);
+QUORVEL_EXPORT int FNSplit(const char *path, const char *defaultExt,
+                           char *directory, char *stem, char *name,
+                           char *extension);
 /* Joins directory and name (may be null) in one separator style:
  *   C:\a + b => C:\a\b   a/ + /b => a//b   C:\a + D:\x => C:\a\\x
  *   C: + x => C:\x (with a '\' home text)   a/b/ + "" => a/b
  * out must hold strlen(directory) + strlen(name) + 2 bytes and may be the
  * directory itself.  Gives out. */
-char *FNJoin(char *out, const char *directory, const char *name);
+QUORVEL_EXPORT char *FNJoin(char *out, const char *directory, const char *name);
 /* directory + stem + "." extension + tail, each may be null; a directory
  * not ending in '/', '\' or ':' gets a separator and is restyled (its own
  * style, else the home text's).  out must hold FN_PATH_SIZE bytes; a
  * result that does not fit gives the empty text.
  *   C:\out, report, txt => C:\out\report.txt   a/b, report, txt => a/b/report.txt
  *   C:, report, txt => C:report.txt            null, report, txt => report.txt */
-char *FNCompose(char *out, const char *directory, const char *stem,
-                const char *extension, const char *tail);
+QUORVEL_EXPORT char *FNCompose(char *out, const char *directory,
+                               const char *stem, const char *extension,
+                               const char *tail);
 
 /* ---- Directory service ------------------------------------------------- */
 
@@ -55,65 +59,65 @@ typedef const char *(*DRReadDirHook)(char *buffer, int size);
 /* change-directory hook: 0 on success. */
 typedef int (*DRChangeDirHook)(const char *path);
 
-extern char *CurrentDirBuffer;           /* 1024 bytes, after DRInit */
-extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default result */
+QUORVEL_EXPORT extern char *CurrentDirBuffer;            /* 1024 bytes, after DRInit */
+QUORVEL_EXPORT extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default result */
 
 /* Starts the directory service: allocates CurrentDirBuffer (the process
  * ends with status 1 when it cannot be had) and computes the home text,
  * each once.  DRHome, DRCurrent, DRFullPath, DRSetHooks, DRChange and
  * DRSamePath call it on first use.  Gives the home text. */
-const char *DRInit(void);
+QUORVEL_EXPORT const char *DRInit(void);
 /* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else "\".
  * The text stays valid for the process.  A home text of FN_PATH_SIZE or
  * more characters, or a composed one that cannot be copied to the heap,
  * is replaced by its separator style alone ("\", "/" or ""), which is all
  * it is used for. */
-const char *DRComputeHome(void);
+QUORVEL_EXPORT const char *DRComputeHome(void);
 /* The home text, copied into out (FN_PATH_SIZE bytes) when out is given. */
-const char *DRHome(char *out);
+QUORVEL_EXPORT const char *DRHome(char *out);
 /* The working directory, read afresh, in out (FN_PATH_SIZE bytes) or in
  * CurrentDirBuffer. */
-const char *DRCurrent(char *out);
+QUORVEL_EXPORT const char *DRCurrent(char *out);
 /* Reads the working directory into CurrentDirBuffer, through the read
  * hook when one is installed.  When it cannot be had (the hook gives null
  * or leaves the buffer unterminated, or the system call fails), writes
  * "getwd error\n" to standard error and the buffer holds the empty text. */
-void DRRefreshCurrent(void);
+QUORVEL_EXPORT void DRRefreshCurrent(void);
 /* Absolute form of path in out (FN_PATH_SIZE bytes, may be the path
  * itself) or FullPathBuffer, in the path's separator style (else the home
  * text's), made against the process's own working directory:
  *   a/b => <working directory>/a/b    /x/./y/../z => /x/z
  * When it cannot be formed, out holds the path unchanged; a path of
  * FN_PATH_SIZE or more characters gives the empty text. */
-char *DRFullPath(char *out, const char *path);
+QUORVEL_EXPORT char *DRFullPath(char *out, const char *path);
 /* Installs both hooks; null means the system call is used. */
-void DRSetHooks(DRChangeDirHook change, DRReadDirHook read);
+QUORVEL_EXPORT void DRSetHooks(DRChangeDirHook change, DRReadDirHook read);
 /* Changes the working directory through the hook or the system: 0 on
  * success. */
-int DRChange(const char *path);
+QUORVEL_EXPORT int DRChange(const char *path);
 /* 1 when the full forms of a and b are equal without regard to case or
  * separator, else 0 (also when either cannot be formed).
  *   C:/Temp/x, c:\temp\X => 1 */
-int DRSamePath(const char *a, const char *b);
+QUORVEL_EXPORT int DRSamePath(const char *a, const char *b);
 
 /* ---- File tests -------------------------------------------------------- */
 
 /* Each takes '\' and '/' both as separators. */
 
 /* 1 when path is a regular file, else 0. */
-int FTIsRegular(const char *path);
+QUORVEL_EXPORT int FTIsRegular(const char *path);
 /* Nonzero when path exists and has the owner-execute bit, else 0. */
-int FTIsExecutable(const char *path);
-int FTExists(const char *path);   /* 1 when path exists, else 0 */
-int FTIsReadable(const char *path); /* 1 when path can be read, else 0 */
+QUORVEL_EXPORT int FTIsExecutable(const char *path);
+QUORVEL_EXPORT int FTExists(const char *path);   /* 1 when path exists, else 0 */
+QUORVEL_EXPORT int FTIsReadable(const char *path); /* 1 when path can be read, else 0 */
 /* 2 writable; 1 does not exist; 0 exists but is not writable. */
-int FTWriteStatus(const char *path);
+QUORVEL_EXPORT int FTWriteStatus(const char *path);
 /* -1 no such path (or a form of it that does not fit FNDirForm's buffer);
  * 0 not a directory; 1 a directory that is not writable; 2 a writable
  * directory.  A trailing separator is allowed. */
-int FTDirStatus(const char *path);
+QUORVEL_EXPORT int FTDirStatus(const char *path);
 /* 1 when path is a directory (trailing separator allowed), else 0. */
-int FTIsDirectory(const char *path);
+QUORVEL_EXPORT int FTIsDirectory(const char *path);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "quorvel/export.h"
+
 #include "quorvel/uttables.h"
 
 #ifdef __cplusplus
@@ -31,22 +33,22 @@ typedef struct ExitHandler {
   SYExitFn function; /* null once it has run (or when never set) */
 } ExitHandler;
 
-extern UTTable *RegularHandlers;    /* pointers to ExitHandler, by priority */
-extern UTTable *LateHandlers;       /* registered at 80 during phase 1 */
-extern ExitHandler *FinalHandler;   /* the priority-2 handler, run last */
-extern uint16_t ReservedPriorities; /* bit 0: 0 taken; bit 1: 100 taken */
-extern int16_t ExitCallbackState;   /* re-entry state of SYOnExit: 0, 1, 2 */
+QUORVEL_EXPORT extern UTTable *RegularHandlers;    /* pointers to ExitHandler, by priority */
+QUORVEL_EXPORT extern UTTable *LateHandlers;       /* registered at 80 during phase 1 */
+QUORVEL_EXPORT extern ExitHandler *FinalHandler;   /* the priority-2 handler, run last */
+QUORVEL_EXPORT extern uint16_t ReservedPriorities; /* bit 0: 0 taken; bit 1: 100 taken */
+QUORVEL_EXPORT extern int16_t ExitCallbackState;   /* re-entry state of SYOnExit: 0, 1, 2 */
 
 /* Registers function at priority (0..100; 0 and 100 once each, 2 the final
  * slot).  Gives 0 when registered, -1 when ignored (while exiting, anything
  * but 80 in phase 1) or dropped because its table, record or table room
  * could not be allocated; a dropped 0 or 100 still holds that priority. */
-int SYAtExit(int priority, SYExitFn function);
+QUORVEL_EXPORT int SYAtExit(int priority, SYExitFn function);
 /* SYAtExit(80, function); gives 0. */
-int SYAtExitLate(SYExitFn function);
+QUORVEL_EXPORT int SYAtExitLate(SYExitFn function);
 /* The process-exit callback that runs the handlers.  It is put on the
  * standard library's exit list once, by the first registration. */
-void SYOnExit(void);
+QUORVEL_EXPORT void SYOnExit(void);
 
 #ifdef __cplusplus
 }

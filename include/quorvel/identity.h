@@ -3,6 +3,8 @@
 #ifndef QUORVEL_IDENTITY_H
 #define QUORVEL_IDENTITY_H
 
+#include "quorvel/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -14,14 +16,14 @@ extern "C" {
  * A null path, or one of FN_PATH_SIZE characters or more, changes nothing;
  * a copy that cannot be allocated leaves that name as it was.  The program
  * name is what SYProgramName gives. */
-void SYSetIdentity(const char *path);
+QUORVEL_EXPORT void SYSetIdentity(const char *path);
 /* Where the program path is held ("extract" until SYSetIdentity). */
-const char **SYProgramPathSlot(void);
+QUORVEL_EXPORT const char **SYProgramPathSlot(void);
 /* The application name, "" until set. */
-const char *SYAppName(void);
+QUORVEL_EXPORT const char *SYAppName(void);
 /* Application name := heap copy of name (may be the current name); a null
  * name, or a copy that cannot be allocated, changes nothing. */
-void SYSetAppName(const char *name);
+QUORVEL_EXPORT void SYSetAppName(const char *name);
 
 #ifdef __cplusplus
 }

@@ -28,17 +28,19 @@
 #ifndef QUORVEL_INSTALLATION_H
 #define QUORVEL_INSTALLATION_H
 
+#include "quorvel/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ---- Directory values -------------------------------------------------- */
 
-extern char *kelRoot;   /* absolute installation root */
-extern char *kelShare;  /* root/share/type */
-extern char *kelTools;  /* root/tools/type */
-extern char *kelRShare; /* share/type, relative */
-extern char *kelType;   /* the type directory's name */
+QUORVEL_EXPORT extern char *kelRoot;   /* absolute installation root */
+QUORVEL_EXPORT extern char *kelShare;  /* root/share/type */
+QUORVEL_EXPORT extern char *kelTools;  /* root/tools/type */
+QUORVEL_EXPORT extern char *kelRShare; /* share/type, relative */
+QUORVEL_EXPORT extern char *kelType;   /* the type directory's name */
 
 /* ---- Finding the installation ------------------------------------------ */
 
@@ -55,7 +57,7 @@ extern char *kelType;   /* the type directory's name */
  *   /i/tools/pcb/bin/basefind.exe => kelType pcb, kelRoot /i
  *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same
  *   /i/tools/cad/../pcb/bin/basefind.exe => the same */
-int INRegisterProgram(const char *name);
+QUORVEL_EXPORT int INRegisterProgram(const char *name);
 /* From the program's path ("." when no program file was found), made full
  * and tidy unless it is absolute and tidy already, walks up probing each
  * directory for basefind.exe and for pcb\bin\basefind.exe below it,
@@ -64,10 +66,10 @@ int INRegisterProgram(const char *name);
  * "MORENV" file, else the working directory, each made full, as the type
  * directory.  Then sets the values.  A root that cannot be made absolute
  * prints a message and ends the process with status 1. */
-void INFindInstallation(const char *path);
+QUORVEL_EXPORT void INFindInstallation(const char *path);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */
-void INFatal(const char *message);
+QUORVEL_EXPORT void INFatal(const char *message);
 
 /* ---- Builders ---------------------------------------------------------- */
 
@@ -75,19 +77,19 @@ void INFatal(const char *message);
  * the caller's, the buffer from the platform heap); name itself when it
  * begins with '/'; null when no buffer can be had or base is absent.
  *   /r/share/pcb + bin => /r/share/pcb/bin    C:\r + bin/x => C:\r\bin\x */
-const char *INBuildPath(char **buffer, int *capacity, const char *base,
-                        const char *name);
+QUORVEL_EXPORT const char *INBuildPath(char **buffer, int *capacity,
+                                       const char *base, const char *name);
 /* name under kelShare, kelTools, kelRShare or kelRoot, in the builder's own
  * buffer (valid until that builder is called again). */
-const char *INShareFile(const char *name);
-const char *INShareFile2(const char *name); /* a second share buffer */
-const char *INToolsFile(const char *name);
-const char *INRelShareFile(const char *name);
-const char *INRootFile(const char *name);
+QUORVEL_EXPORT const char *INShareFile(const char *name);
+QUORVEL_EXPORT const char *INShareFile2(const char *name); /* a second share buffer */
+QUORVEL_EXPORT const char *INToolsFile(const char *name);
+QUORVEL_EXPORT const char *INRelShareFile(const char *name);
+QUORVEL_EXPORT const char *INRootFile(const char *name);
 /* kelType, or null before the installation is found. */
-const char *INType(void);
+QUORVEL_EXPORT const char *INType(void);
 /* "kelShare  = <value>\n" and the other four values on standard output. */
-void INListDirs(void);
+QUORVEL_EXPORT void INListDirs(void);
 
 #ifdef __cplusplus
 }

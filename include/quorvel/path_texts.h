@@ -13,6 +13,8 @@
 #ifndef QUORVEL_PATH_TEXTS_H
 #define QUORVEL_PATH_TEXTS_H
 
+#include "quorvel/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,52 +25,52 @@ extern "C" {
 /* ---- Separators and components ----------------------------------------- */
 
 /*   a/b\c => '\'    a/b => '/'    abc => 0 */
-char FNSeparatorOf(const char *text);
+QUORVEL_EXPORT char FNSeparatorOf(const char *text);
 /* Every '/' and '\' of text becomes style (style 0 leaves text alone);
  * gives text. */
-char *FNSetSeparators(char *text, char style);
+QUORVEL_EXPORT char *FNSetSeparators(char *text, char style);
 /* Last '/' or '\' (or ':' when countColon), or null.
  *   a/b\c => \c    C:x with countColon => :x    C:x without => null */
-char *FNLastSeparator(const char *text, int countColon);
+QUORVEL_EXPORT char *FNLastSeparator(const char *text, int countColon);
 /*   a// => a    C:\ => C:\    / => /   ; gives text */
-char *FNTrimSeparators(char *text);
+QUORVEL_EXPORT char *FNTrimSeparators(char *text);
 /* Cuts one component in place:
  *   a/b/c => a/b   a/b/ => a   /a => ""   C:\a => C:   C:\ => C:\   / => /
  *   a => null   a/ => null (text becomes a) */
-char *FNParent(char *path);
+QUORVEL_EXPORT char *FNParent(char *path);
 /* Copies the texts, ended by a null pointer, one after another into out;
  * out must hold them all, and only the first text may lie in out.
  * Gives out. */
-char *FNConcat(char *out, ...);
+QUORVEL_EXPORT char *FNConcat(char *out, ...);
 /* Copies source to destination; gives destination's terminating zero. */
-char *FNAppend(char *destination, const char *source);
+QUORVEL_EXPORT char *FNAppend(char *destination, const char *source);
 
 /* ---- Further path operations ------------------------------------------- */
 
 /* "NUL" */
-const char *FNNullDevice(void);
+QUORVEL_EXPORT const char *FNNullDevice(void);
 /* Copies source to destination: -1 for a null source (destination left
  * alone), else 0. */
-int FNCopy(const char *source, char *destination);
+QUORVEL_EXPORT int FNCopy(const char *source, char *destination);
 /* As FNCopy, then FNTrimSeparators on destination. */
-int FNCopyTrimmed(const char *source, char *destination);
+QUORVEL_EXPORT int FNCopyTrimmed(const char *source, char *destination);
 /* 1 when a and b are equal byte for byte, else 0. */
-int FNEqual(const char *a, const char *b);
+QUORVEL_EXPORT int FNEqual(const char *a, const char *b);
 /* '\' => '/'; gives text. */
-char *FNToSlashes(char *text);
+QUORVEL_EXPORT char *FNToSlashes(char *text);
 /* '/' => '\'; text may be null; gives text. */
-char *FNToBackslashes(char *text);
+QUORVEL_EXPORT char *FNToBackslashes(char *text);
 /* FNSetSeparators(text, '/'). */
-char *FNForwardSlashes(char *text);
+QUORVEL_EXPORT char *FNForwardSlashes(char *text);
 /* When both are non-null, destination = source with '/' => '\'.  Gives 1. */
-int FNNativeCopy(const char *source, char *destination);
+QUORVEL_EXPORT int FNNativeCopy(const char *source, char *destination);
 /*   \x /x C:\x => 1    C:x x => 0 */
-int FNIsAbsolute(const char *path);
+QUORVEL_EXPORT int FNIsAbsolute(const char *path);
 /* A form fit for a status query on a directory; buffer holds
  * FN_DIRFORM_SIZE bytes.   dir\ => dir   dir\\ => dir\   C:\ => C:\
  * C: => C:/   "" => "".  Gives path itself or buffer, or null when the
  * form would not fit buffer. */
-const char *FNDirForm(const char *path, char *buffer);
+QUORVEL_EXPORT const char *FNDirForm(const char *path, char *buffer);
 
 #ifdef __cplusplus
 }

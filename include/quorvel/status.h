@@ -11,57 +11,61 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "quorvel/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ---- Exit ------------------------------------------------------------- */
 
-extern int SYExitStatus;    /* status the process ends with; initially 1 */
-extern int16_t SYExitPhase; /* 0 normally; 1, 2, 3 while exit handlers run */
+QUORVEL_EXPORT extern int SYExitStatus;    /* status the process ends with; initially 1 */
+QUORVEL_EXPORT extern int16_t SYExitPhase; /* 0 normally; 1, 2, 3 while exit handlers run */
 
 /* Ends the process with status (negative becomes 1) through the standard
  * library's exit, so that registered exit callbacks run.  Called while exit
  * handlers run, it returns the phase instead and the process goes on. */
-int SYExit(int status);
+QUORVEL_EXPORT int SYExit(int status);
 
 /* Writes text (when non-null) and a newline to standard error, then
  * SYExit(status).  Returns only while exit handlers run. */
-int SYFatal(int status, const char *text);
+QUORVEL_EXPORT int SYFatal(int status, const char *text);
 
 /* ---- Memory ------------------------------------------------------------ */
 
-extern void *ReserveBlock;      /* heap block held back for emergencies */
-extern int ReserveSize;         /* size of the reserve ("newreserve") */
-extern int PreviousReserveSize; /* size before the last release ("oldreserve") */
+QUORVEL_EXPORT extern void *ReserveBlock;      /* heap block held back for emergencies */
+QUORVEL_EXPORT extern int ReserveSize;         /* size of the reserve ("newreserve") */
+QUORVEL_EXPORT extern int PreviousReserveSize; /* size before the last release ("oldreserve") */
 
 /* 0 when a reserve of size bytes is now held, -1 when it could not be had
  * (or size is negative).  A reserve already held is released first, so a
  * failure leaves none held; ReserveSize then keeps its value. */
-int SYSetReserve(int size);
+QUORVEL_EXPORT int SYSetReserve(int size);
 /* Frees the reserve, keeps one of R - N - 30000 bytes when that is positive
  * (R the reserve, N bytesNeeded, a negative N taken as 0), and reports the
  * release on standard error and as a low-memory message (flags 66:
  * SY_MESSAGE_WARNING | SY_BOX_REQUEST).  With no reserve held it only
  * records ReserveSize as PreviousReserveSize. */
-void SYReleaseReserve(int bytesNeeded);
+QUORVEL_EXPORT void SYReleaseReserve(int bytesNeeded);
 
 /* Allocation with one retry after SYReleaseReserve (sizes past INT_MAX are
  * reported as INT_MAX); null when both fail.  A request for 0 bytes is
  * served as 1 byte, so null always means failure and a block given to
  * SYRealloc is never freed by a failing call. */
-void *SYMalloc(size_t size);
-void *SYCalloc(size_t count, size_t size);
-void *SYRealloc(void *block, size_t size);
-void SYFree(void *block);
+QUORVEL_EXPORT void *SYMalloc(size_t size);
+QUORVEL_EXPORT void *SYCalloc(size_t count, size_t size);
+QUORVEL_EXPORT void *SYRealloc(void *block, size_t size);
+QUORVEL_EXPORT void SYFree(void *block);
 
 /* As above, but a second failure ends the process with status 1 and
  * "Memory Allocation failure in source file: <source or UNKNOWN>".  While exit
  * handlers run the process cannot end, and they give null instead. */
-void *SYMallocChecked(size_t size, const char *source);
-void *SYCallocChecked(size_t count, size_t size, const char *source);
-void *SYReallocChecked(void *block, size_t size, const char *source);
-void SYAllocFailure(const char *source);
+QUORVEL_EXPORT void *SYMallocChecked(size_t size, const char *source);
+QUORVEL_EXPORT void *SYCallocChecked(size_t count, size_t size,
+                                     const char *source);
+QUORVEL_EXPORT void *SYReallocChecked(void *block, size_t size,
+                                      const char *source);
+QUORVEL_EXPORT void SYAllocFailure(const char *source);
 
 /* ---- Messages ---------------------------------------------------------- */
 
@@ -88,15 +92,15 @@ typedef struct SYCaptureRecord {
   char text[420];   /* messages, each followed by "\n"; then "..." */
 } SYCaptureRecord;
 
-extern int BoxRequests;                /* box-bit messages formatted; 0: no box */
-extern int RouteDepth;                 /* sink calls in progress */
-extern SYSinkFn SYSink;                /* where routed messages go */
-extern SYCaptureRecord *CaptureRecord; /* the open capture, or null */
+QUORVEL_EXPORT extern int BoxRequests;                /* box-bit messages formatted; 0: no box */
+QUORVEL_EXPORT extern int RouteDepth;                 /* sink calls in progress */
+QUORVEL_EXPORT extern SYSinkFn SYSink;                /* where routed messages go */
+QUORVEL_EXPORT extern SYCaptureRecord *CaptureRecord; /* the open capture, or null */
 
 /* Formats into an 8192-byte buffer (longer results are cut there), counts
  * the box bit (BoxRequests stops short of overflowing), and routes the
  * text. */
-void SYMessage(int flags, const char *format, ...)
+QUORVEL_EXPORT void SYMessage(int flags, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
@@ -104,12 +108,12 @@ void SYMessage(int flags, const char *format, ...)
 /* Collects the text in the open capture (up to SY_CAPTURE_LIMIT bytes, then
  * "..."), or hands it to SYSink; from inside a sink call, to SYDefaultSink.
  * A null text is no message. */
-void SYRoute(int flags, const char *text);
+QUORVEL_EXPORT void SYRoute(int flags, const char *text);
 /* Writes to standard error (standard output when it has no descriptor), or
  * shows a message box when neither stream has output and a box was asked. */
-void SYDefaultSink(int flags, const char *text);
+QUORVEL_EXPORT void SYDefaultSink(int flags, const char *text);
 /* Caption of message boxes: "quorvel" until SYSetIdentity. */
-const char *SYProgramName(void);
+QUORVEL_EXPORT const char *SYProgramName(void);
 
 #ifdef __cplusplus
 }
