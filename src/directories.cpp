@@ -250,7 +250,7 @@ int FTIsDirectory(const char *path) {
 
 /* ---- Starting afresh --------------------------------------------------- */
 
-void DRStartAfresh(void) {
+void quorvel::internal::DRStartAfresh(void) {
   CurrentDirBuffer = nullptr;
   directories = DirectoryService{};
 }

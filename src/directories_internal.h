@@ -8,11 +8,17 @@
 #ifndef QUORVEL_DIRECTORIES_INTERNAL_H
 #define QUORVEL_DIRECTORIES_INTERNAL_H
 
+namespace quorvel::internal {
+
 /* Forgets the home text, CurrentDirBuffer and the hooks, as in a new
  * process: the next use starts the service again.  It releases nothing: the
  * home text may be the environment's own, so a caller that wants the blocks
  * back releases CurrentDirBuffer and DRHome(nullptr) first, where its heap
  * owns them. */
 void DRStartAfresh(void);
+
+} // namespace quorvel::internal
+
+using quorvel::internal::DRStartAfresh;
 
 #endif /* QUORVEL_DIRECTORIES_INTERNAL_H */

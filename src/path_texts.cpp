@@ -163,6 +163,8 @@ char *FNAppend(char *destination, const char *source) {
 
 /* ---- The styled core --------------------------------------------------- */
 
+namespace quorvel::internal {
+
 char FNSharedStyle(const char *a, const char *b) {
   char styleA = FNSeparatorOf(a), styleB = FNSeparatorOf(b);
   if (styleA == '\\' || styleB == '\\')
@@ -240,6 +242,8 @@ char *FNComposeWithStyle(char *out, const char *directory, const char *stem,
   strcpy(out, work);
   return out;
 }
+
+} // namespace quorvel::internal
 
 extern "C" {
 

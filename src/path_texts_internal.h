@@ -9,6 +9,8 @@
 #ifndef QUORVEL_PATH_TEXTS_INTERNAL_H
 #define QUORVEL_PATH_TEXTS_INTERNAL_H
 
+namespace quorvel::internal {
+
 /* Gives the separator style ('\', '/' or 0) to write when no input has
  * one.  A null FNStyleFn stands for the style 0. */
 typedef char (*FNStyleFn)(void);
@@ -31,5 +33,13 @@ char *FNComposeWithStyle(char *out, const char *directory, const char *stem,
 /* The style two texts have together: '\' wins over '/'.
  *   a/b + c\d => '\'    a/b + c => '/'    a + b => 0 */
 char FNSharedStyle(const char *a, const char *b);
+
+} // namespace quorvel::internal
+
+using quorvel::internal::FNComposeWithStyle;
+using quorvel::internal::FNJoinWithStyle;
+using quorvel::internal::FNSharedStyle;
+using quorvel::internal::FNSplitWithStyle;
+using quorvel::internal::FNStyleFn;
 
 #endif /* QUORVEL_PATH_TEXTS_INTERNAL_H */

@@ -210,7 +210,7 @@ void collect(SYCaptureRecord *capture, const char *text) {
 
 } // namespace
 
-void SYRouteFormatted(int flags, const char *format, va_list arguments) {
+void quorvel::internal::SYRouteFormatted(int flags, const char *format, va_list arguments) {
   char text[SY_MESSAGE_SIZE];
   text[0] = '\0';
   if (format != nullptr)
@@ -265,6 +265,6 @@ void SYDefaultSink(int flags, const char *text) {
 
 const char *SYProgramName(void) { return programName; }
 
-void SYSetProgramName(const char *name) {
+void quorvel::internal::SYSetProgramName(const char *name) {
   replaceWithCopy(&programName, &programNameOwned, name);
 }

@@ -6,6 +6,8 @@
 
 #include <stdarg.h>
 
+namespace quorvel::internal {
+
 /* Formats into a SY_MESSAGE_SIZE buffer (a longer result is cut there; a
  * null format gives the empty text) and routes the text with flags. */
 void SYRouteFormatted(int flags, const char *format, va_list arguments);
@@ -13,5 +15,10 @@ void SYRouteFormatted(int flags, const char *format, va_list arguments);
 /* Program name := heap copy of name, releasing an earlier copy; when no
  * copy can be had the name stays as it was.  Used by SYSetIdentity. */
 void SYSetProgramName(const char *name);
+
+} // namespace quorvel::internal
+
+using quorvel::internal::SYRouteFormatted;
+using quorvel::internal::SYSetProgramName;
 
 #endif /* QUORVEL_STATUS_INTERNAL_H */

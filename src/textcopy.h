@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace quorvel::internal {
+
 /* Copies text into out (size bytes) when it fits with its terminating
  * zero; false, and out untouched, when it does not.  out may overlap text. */
 inline bool copyIfFits(char *out, const char *text, size_t size) {
@@ -56,5 +58,12 @@ inline bool replaceWithCopy(const char **text, bool *owned,
   *owned = true;
   return true;
 }
+
+} // namespace quorvel::internal
+
+using quorvel::internal::appendIfFits;
+using quorvel::internal::copyIfFits;
+using quorvel::internal::heapCopy;
+using quorvel::internal::replaceWithCopy;
 
 #endif /* QUORVEL_TEXTCOPY_H */

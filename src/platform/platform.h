@@ -6,16 +6,17 @@
  * fault (a failing allocation, an unreadable working directory, a process
  * without a console, a recorded message box) and restore it with
  * PL = PLDefault.
+ *
+ * The names are the library's own: they live in the namespace
+ * quorvel::internal, where no program's names can meet them, and are used
+ * unqualified by the library and its tests through the using-declarations
+ * at the end.  A shared library does not export them.
  */
 #ifndef QUORVEL_PLATFORM_H
 #define QUORVEL_PLATFORM_H
 
 #include <stddef.h>
 #include <stdio.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 /* File mode bits, as the home platform's _stat reports them. */
 #define PL_TYPE_MASK 0xF000
@@ -34,7 +35,9 @@ extern "C" {
 #define PL_ICON_EXCLAMATION 0x30
 #define PL_ICON_INFORMATION 0x40
 
-typedef struct PLCalls {
+namespace quorvel::internal {
+
+struct PLCalls {
   /* file status: 0 and *mode, or -1 */
   int (*fileMode)(const char *path, unsigned *mode);
   /* target of the symbolic link path, in out (size bytes, terminated): its
@@ -62,7 +65,7 @@ typedef struct PLCalls {
   void *(*allocateZeroed)(size_t count, size_t size);
   void *(*reallocate)(void *block, size_t size);
   void (*release)(void *block);
-} PLCalls;
+};
 
 extern const PLCalls PLDefault; /* the backend's own calls */
 extern PLCalls PL;              /* the calls in use */
@@ -73,8 +76,11 @@ extern const char PLPathListSeparator;
  * (posix.cpp, decision 1), 0 for the home platform's rule. */
 extern const int PLPosixPathSearch;
 
-#ifdef __cplusplus
-}
-#endif
+} // namespace quorvel::internal
+
+using quorvel::internal::PL;
+using quorvel::internal::PLCalls;
+using quorvel::internal::PLDefault;
+using quorvel::internal::PLPathListSeparator;
 
 #endif /* QUORVEL_PLATFORM_H */

@@ -211,7 +211,7 @@ int posixMessageBox(const char *text, const char *caption, unsigned style) {
 
 } // namespace
 
-extern "C" {
+namespace quorvel::internal {
 
 /* Decision 1. */
 const char PLPathListSeparator = ':';
@@ -230,4 +230,4 @@ static constexpr PLCalls posixCalls = {
 const PLCalls PLDefault = posixCalls;
 PLCalls PL = posixCalls;
 
-} // extern "C"
+} // namespace quorvel::internal

@@ -72,7 +72,7 @@ int windowsMessageBox(const char *text, const char *caption, unsigned style) {
 
 } // namespace
 
-extern "C" {
+namespace quorvel::internal {
 
 /* Entries of "PATH" are separated by ';'; the last entry always gets "/"
  * and the name, and only an empty entry before it is the current
@@ -94,4 +94,4 @@ static constexpr PLCalls windowsCalls = {
 const PLCalls PLDefault = windowsCalls;
 PLCalls PL = windowsCalls;
 
-} // extern "C"
+} // namespace quorvel::internal
