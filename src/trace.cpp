@@ -58,7 +58,7 @@ void put(Line *line, const char *text) {
 
 } // namespace
 
-void TRBegin(const char *startPath) {
+void quorvel::internal::TRBegin(const char *startPath) {
   const char *setting = PL.environment("QUORVEL_TRACE");
   trace.on = setting != nullptr && setting[0] != '\0';
   if (!trace.on)
@@ -71,7 +71,7 @@ void TRBegin(const char *startPath) {
     copyIfFits(trace.program, SYProgramName(), sizeof trace.program);
 }
 
-void TRSay(const char *text, ...) {
+void quorvel::internal::TRSay(const char *text, ...) {
   if (!trace.on)
     return;
   Line line;

@@ -10,6 +10,8 @@
 #ifndef QUORVEL_TRACE_H
 #define QUORVEL_TRACE_H
 
+namespace quorvel::internal {
+
 /* Turns the trace on or off, by "QUORVEL_TRACE", for a search from the
  * start path startPath (null or empty: the name is SYProgramName's). */
 void TRBegin(const char *startPath);
@@ -20,5 +22,10 @@ void TRSay(const char *text, ...)
     __attribute__((sentinel))
 #endif
     ;
+
+} // namespace quorvel::internal
+
+using quorvel::internal::TRBegin;
+using quorvel::internal::TRSay;
 
 #endif /* QUORVEL_TRACE_H */

@@ -82,5 +82,6 @@ using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
 using quorvel::internal::PLPathListSeparator;
+using quorvel::internal::PLPosixPathSearch;
 
 #endif /* QUORVEL_PLATFORM_H */
