@@ -23,8 +23,8 @@
  *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
  *     too: the build names the executable so (CMakeLists.txt).
  *  7. Symbolic links, read with readlink(2), are how POSIX systems install
- *     commands; the locator (locator.cpp) follows them so that a link to an
- *     installation's locator finds that installation:
+ *     commands; the locator (installation.cpp) follows them so that a link
+ *     to an installation's locator finds that installation:
  *     - a probe hit whose type directory has a parent named tools (root/
  *       tools/<type>/bin/basefind.exe, or root/tools/pcb/bin/basefind.exe
  *       found from root/tools) sits in an installation's layout and is

@@ -1,4 +1,4 @@
-/* locator.cpp - the installation locator: finding the installation a
+/* installation.cpp - the installation locator: finding the installation a
  * program was started from, the five directory values, and the path
  * builders over them.
  *
