@@ -173,6 +173,16 @@ char *fakeFullPath(char *out, const char *path, size_t size) {
 
 int fakeChangeDir(const char *) { return -1; }
 
+// A fallback value as the locator asks about it: made full by the system's
+// lexical resolution first ("file/." is then the file), as given when it
+// cannot be.
+std::string madeFull(const std::string &value) {
+  char out[FN_PATH_SIZE];
+  if (value.size() >= FN_PATH_SIZE || fakeFullPath(out, value.c_str(), sizeof out) == nullptr)
+    return value;
+  return out;
+}
+
 // The fake file system has no symbolic links.
 int fakeReadLink(const char *, char *, size_t) { return -1; }
 
@@ -320,13 +330,13 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
     auto morenv = environment.find("MORENV");
     unsigned mode = 0;
     bool morenvFile = morenv != environment.end() &&
-                      fakeFileMode(morenv->second.c_str(), &mode) == 0 &&
+                      fakeFileMode(madeFull(morenv->second).c_str(), &mode) == 0 &&
                       (mode & PL_TYPE_MASK) == PL_REGULAR;
     if (install != environment.end())
       FUZZ_CHECK(type == lastComponent(fallbackDirectory(install->second)),
                  trace + ": not the type QUORVEL_INSTALL_DIR names");
     else if (!morenvFile && files.cwdReadable && files.cwd.size() < FN_PATH_SIZE)
-      FUZZ_CHECK(type == lastComponent(qvfuzz::trimmed(files.cwd)),
+      FUZZ_CHECK(type == lastComponent(fallbackDirectory(files.cwd)),
                  trace + ": not the type the working directory names");
   }
 }
