@@ -165,13 +165,13 @@ char styleOf(const std::string &text) {
 std::string withStyle(std::string text, char style) {
   if (style != 0)
     for (char &c : text)
-      if (isSeparator(c))
+      if (FNIsSeparator(c))
         c = style;
   return text;
 }
 
 std::string trimmed(std::string text) {
-  while (text.size() >= 2 && isSeparator(text.back()) &&
+  while (text.size() >= 2 && FNIsSeparator(text.back()) &&
          text[text.size() - 2] != ':')
     text.pop_back();
   return text;
@@ -184,7 +184,7 @@ std::string modelJoin(const std::string &directory, const std::string &name,
                                                                    : homeStyle;
   size_t colon = name.rfind(':');
   std::string kept = colon != std::string::npos ? name.substr(colon + 1) : name;
-  std::string joined = !directory.empty() && isSeparator(directory.back())
+  std::string joined = !directory.empty() && FNIsSeparator(directory.back())
                            ? directory + kept
                            : directory + "/" + kept;
   return trimmed(withStyle(joined, style));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "path_core.h"
 #include "support/failing_heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -100,7 +101,6 @@ private:
 
 // ---- Path models of the checks ---------------------------------------
 
-inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 // Holds both '/' and '\'.
 bool mixesStyles(const std::string &text);
 // '\' when text holds one, else '/' when it holds one, else 0.

@@ -235,7 +235,7 @@ bool isNormalAbsolute(const std::string &path) {
 // separators); as given when it cannot be (no working directory, or a full
 // path too long).
 std::string fallbackDirectory(const std::string &value) {
-  bool rooted = !value.empty() && qvfuzz::isSeparator(value[0]);
+  bool rooted = !value.empty() && FNIsSeparator(value[0]);
   if (!rooted && !files.cwdReadable)
     return qvfuzz::trimmed(value);
   std::string full = absoluteOf(value);
@@ -291,9 +291,7 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   for (const char *value : {kelRoot, kelShare, kelTools, kelRShare})
     FUZZ_CHECK(!qvfuzz::mixesStyles(value), trace + ": mixed separators in " + shown(value));
   // A full path begins with a separator, or a drive and a separator.
-  bool rooted = qvfuzz::isSeparator(root[0]) ||
-                (!root.empty() && root[1] == ':' && qvfuzz::isSeparator(root[2]));
-  FUZZ_CHECK(rooted, trace + ": the root is not a full path");
+  FUZZ_CHECK(FNIsRooted(root.c_str()), trace + ": the root is not a full path");
   std::string rootSlashed = slashed(root);
   for (const std::string &part : components(rootSlashed.substr(1)))
     FUZZ_CHECK(part != "." && part != "..", trace + ": the root is not in normal form");

@@ -23,7 +23,6 @@
 
 namespace {
 
-using qvfuzz::isSeparator;
 using qvfuzz::shown;
 using qvfuzz::styleOf;
 using qvfuzz::trimmed;
@@ -46,7 +45,7 @@ struct Buffer {
 // Position of the last separator (':' too when countColon), or npos.
 size_t lastSeparator(const std::string &text, bool countColon) {
   for (size_t i = text.size(); i > 0; i--)
-    if (isSeparator(text[i - 1]) || (countColon && text[i - 1] == ':'))
+    if (FNIsSeparator(text[i - 1]) || (countColon && text[i - 1] == ':'))
       return i - 1;
   return std::string::npos;
 }
@@ -97,7 +96,7 @@ void checkTrim(const std::string &text) {
   // Only separators go, and a second trim changes nothing.
   FUZZ_CHECK(text.compare(0, result.size(), result) == 0, shown(text));
   for (size_t i = result.size(); i < text.size(); i++)
-    FUZZ_CHECK(isSeparator(text[i]), shown(text));
+    FUZZ_CHECK(FNIsSeparator(text[i]), shown(text));
   FNTrimSeparators(buffer.get());
   FUZZ_CHECK(result == buffer.get(), shown(text));
 
@@ -154,7 +153,7 @@ void checkParent(const std::string &text) {
 void checkAbsolute(const std::string &text) {
   size_t colon = text.find(':');
   char at = colon != std::string::npos ? text.c_str()[colon + 1] : text.c_str()[0];
-  FUZZ_CHECK(FNIsAbsolute(text.c_str()) == (isSeparator(at) ? 1 : 0), shown(text));
+  FUZZ_CHECK(FNIsAbsolute(text.c_str()) == (FNIsSeparator(at) ? 1 : 0), shown(text));
 }
 
 void checkDirForm(const std::string &text) {
@@ -168,7 +167,7 @@ void checkDirForm(const std::string &text) {
     } else {
       FUZZ_CHECK(form == buffer.get() && form == text + "/", shown(text));
     }
-  } else if (length > 1 && isSeparator(last) && text[length - 2] != ':') {
+  } else if (length > 1 && FNIsSeparator(last) && text[length - 2] != ':') {
     if (length > FN_DIRFORM_SIZE) {
       FUZZ_CHECK(form == nullptr, shown(text));
     } else {
@@ -297,7 +296,7 @@ void checkCompose(const std::string &directory, const std::string &stem,
   if (d != nullptr && *d != '\0') {
     work = directory;
     char last = directory.back();
-    if (!isSeparator(last) && last != ':') {
+    if (!FNIsSeparator(last) && last != ':') {
       work += '\\';
       char style = styleOf(directory);
       work = withStyle(work, style != 0 ? style : homeStyle);

@@ -1,9 +1,9 @@
-// directories.cpp - the directory service (home text, working directory,
-// full paths), the path texts that take the home text's separator style,
+// directories.cpp - the directory service (home directory text, working directory,
+// full paths), the path texts that take the home directory text's separator style,
 // and file tests.
 //
-// Sections: state; directory service; path texts in the home style; file
-// tests; starting afresh.  Everything that touches the disk or the
+// Sections: state; directory service; path texts in the home directory style; file
+// tests; the locator's road; starting afresh.  Everything that touches the disk or the
 // environment goes through the platform table PL.
 #include "quorvel/directories.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 struct DirectoryService {
   int initialised;           // set to 1 as DRInit starts
-  const char *home;          // the home text, computed once
+  const char *home;          // the home directory text, computed once
   DRReadDirHook readDir;     // replaces the system's working-directory call
   DRChangeDirHook changeDir; // replaces the system's change of directory
 };
@@ -34,19 +34,19 @@ DirectoryService directories; // zero-initialised: no start-up code runs
 
 extern "C" {
 char *CurrentDirBuffer;            /* 1024 bytes, allocated by DRInit */
-char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's result; home scratch */
+char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's result; home directory scratch */
 }
 
 namespace {
 
-// The style of the home text; its first use starts the directory service.
+// The style of the home directory text; its first use starts the directory service.
 char homeStyle() {
   const char *home = DRHome(nullptr);
   return home ? FNSeparatorOf(home) : 0;
 }
 
-// The home text that stands in when the real one cannot be kept: its style
-// alone, which is all the home text is used for.
+// The home directory text that stands in when the real one cannot be kept: its style
+// alone, which is all the home directory text is used for.
 const char *styleOnlyHome(char style) {
   return style == '\\' ? "\\" : style == '/' ? "/" : "";
 }
@@ -187,7 +187,7 @@ int DRSamePath(const char *a, const char *b) {
   return PL.compareNoCase(fullA, fullB) == 0;
 }
 
-/* ---- Path texts in the home style -------------------------------------- */
+/* ---- Path texts in the home directory style -------------------------------------- */
 
 int FNSplit(const char *path, const char *defaultExt, char *directory,
             char *stem, char *name, char *extension) {
@@ -247,6 +247,27 @@ int FTIsDirectory(const char *path) {
 }
 
 } // extern "C"
+
+/* ---- The locator's road ------------------------------------------------ */
+
+namespace quorvel::internal {
+
+FTFinding FTFindProgram(const char *path) {
+  unsigned mode;
+  if (PL.fileMode(path, &mode) != 0)
+    return FTFinding::nothing;
+  if ((mode & PL_TYPE_MASK) != PL_REGULAR)
+    return FTFinding::notRegular;
+  return (mode & PL_EXECUTE) != 0 ? FTFinding::program : FTFinding::notExecutable;
+}
+
+int DRReadLink(const char *path, char *out, size_t size) {
+  return PL.readLink(path, out, size);
+}
+
+const char *DREnvironment(const char *name) { return PL.environment(name); }
+
+} // namespace quorvel::internal
 
 /* ---- Starting afresh --------------------------------------------------- */
 

@@ -1,6 +1,8 @@
-/* directories_internal.h - starting the directory service afresh.
+/* directories_internal.h - what the locator asks of the file system and
+ * the environment beyond the public file tests, and starting the directory
+ * service afresh.
  *
- * The service computes the home text and allocates CurrentDirBuffer once
+ * The service computes the home directory text and allocates CurrentDirBuffer once
  * per process, as it should: the tool runs once per process.  A process
  * that runs many inputs, each as if it were a process of its own (the fuzz
  * targets, each input with its own "HOME"), forgets them between inputs.
@@ -8,17 +10,36 @@
 #ifndef QUORVEL_DIRECTORIES_INTERNAL_H
 #define QUORVEL_DIRECTORIES_INTERNAL_H
 
+#include <stddef.h>
+
 namespace quorvel::internal {
 
-/* Forgets the home text, CurrentDirBuffer and the hooks, as in a new
+/* What a file status finds at a path, as a program search sees it: a
+ * program is a regular file with the execute bit, never a directory. */
+enum class FTFinding { nothing, notRegular, notExecutable, program };
+FTFinding FTFindProgram(const char *path);
+
+/* The target of the symbolic link path, in out (size bytes, terminated):
+ * its length; -1 when path is no link (or cannot be read); size or more
+ * when the target does not fit, out then holding nothing of use. */
+int DRReadLink(const char *path, char *out, size_t size);
+
+/* An environment value, or null when it is unset. */
+const char *DREnvironment(const char *name);
+
+/* Forgets the home directory text, CurrentDirBuffer and the hooks, as in a new
  * process: the next use starts the service again.  It releases nothing: the
- * home text may be the environment's own, so a caller that wants the blocks
+ * home directory text may be the environment's own, so a caller that wants the blocks
  * back releases CurrentDirBuffer and DRHome(nullptr) first, where its heap
  * owns them. */
 void DRStartAfresh(void);
 
 } // namespace quorvel::internal
 
+using quorvel::internal::DREnvironment;
+using quorvel::internal::DRReadLink;
 using quorvel::internal::DRStartAfresh;
+using quorvel::internal::FTFinding;
+using quorvel::internal::FTFindProgram;
 
 #endif /* QUORVEL_DIRECTORIES_INTERNAL_H */

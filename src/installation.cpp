@@ -2,6 +2,44 @@
  * program was started from, the five directory values, and the path
  * builders over them.
  *
+ * The rules of the search, numbered as the trace's lines refer to them:
+ *  1. The start path is argv[0] when it holds a separator.  A bare name
+ *     (".exe" added when it has no extension) is looked up in "PATH": the
+ *     first entry where it is a program (a regular file with the execute
+ *     bit).  How entries are split and what an empty one means is the
+ *     platform's (POSIX decision 1).
+ *  2. The program path is made full and tidy, unless it is absolute and
+ *     tidy already: then it is used as written, spelling kept.
+ *  3. From the program's directory upwards, every directory is probed for
+ *     basefind.exe beside it and pcb\bin\basefind.exe below it, up to and
+ *     including the root.  The first hit gives the type directory: two
+ *     levels above the hit.
+ *  4. The layout test: a type directory whose parent is named tools
+ *     (root/tools/<type>) sits in an installation's layout, and the hit is
+ *     taken as it is, link or not, with no read-link call: a locator linked
+ *     in from a shared store keeps the installation it sits in, and a root
+ *     reached through a link keeps the spelling it was given.
+ *  5. The link rule: a hit outside the layout is asked whether it is a
+ *     symbolic link.  One that is not is taken where it sits.  A link is
+ *     followed one hop (a relative target read against the link's
+ *     directory, the result made full and tidy), and the walk starts again
+ *     from the target.  So is the program path itself when the walk finds
+ *     nothing and it is a link.  At most 40 hops in one search; a loop, a
+ *     dangling link or more hops end the walk with nothing found.
+ *  6. When the walk finds nothing: "QUORVEL_INSTALL_DIR" names the type
+ *     directory; else "MORENV" names a file two levels below it (root/
+ *     share/<type>/<dir>/file); else the working directory is the type
+ *     directory.  Each is made full first.
+ *  7. The root is two levels above the type directory; the values are
+ *     joined from it.
+ *
+ * The locator reaches the file system and the environment by one road: the
+ * directory service and file tests (directories.h, directories_internal.h).
+ * They carry what every program of the suite must see alike: the directory
+ * hooks, the home directory text's separator style in full paths, the
+ * "getwd error" report.  Only the heap comes straight from the platform
+ * table, as in every module.
+ *
  * Sections: state; helpers; locating the installation; builders.
  */
 #include "quorvel/installation.h"
@@ -9,6 +47,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "directories_internal.h"
+#include "path_core.h"
 #include "platform/platform.h"
 #include "quorvel/directories.h"
 #include "quorvel/path_texts.h"
@@ -67,43 +107,17 @@ void refuseTooLong(const char *what) {
   SYExit(2);
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-/* A separator first, or a drive and a separator (FNIsAbsolute would also
- * take a ':' further on for a drive). */
-bool isRooted(const char *path) {
-  bool separatorFirst = isSeparator(path[0]);
-  bool driveRoot = path[0] != '\0' && path[1] == ':' && isSeparator(path[2]);
-  return separatorFirst || driveRoot;
-}
-
-/* True when no component is "." or ".." and no separator is repeated, but
- * for a leading pair (\\server\share). */
-bool isTidy(const char *path) {
-  for (size_t i = 0; path[i] != '\0'; i++) {
-    bool componentStart = i == 0 || isSeparator(path[i - 1]);
-    if (componentStart && path[i] == '.') {
-      size_t dots = path[i + 1] == '.' ? 2 : 1;
-      if (path[i + dots] == '\0' || isSeparator(path[i + dots]))
-        return false;
-    }
-    if (isSeparator(path[i]) && isSeparator(path[i + 1]) && (i > 0 || isSeparator(path[2])))
-      return false;
-  }
-  return true;
-}
-
 /* The full, tidy form of path, by DRFullPath's lexical rules: path itself
  * when it is absolute and tidy already (its spelling, separators included,
  * is kept), else the full path in out (FN_PATH_SIZE bytes).  Null when it
  * cannot be made full (no working directory, or too long). */
 const char *fullForm(const char *path, char *out) {
-  if (FNIsAbsolute(path) && isTidy(path))
+  if (FNIsAbsolute(path) && FNIsTidy(path))
     return path;
   if (strlen(path) >= FN_PATH_SIZE)
     return nullptr;
   DRFullPath(out, path);
-  return isRooted(out) ? out : nullptr;
+  return FNIsRooted(out) ? out : nullptr;
 }
 
 /* fullForm, or path as given when it cannot be made full. */
@@ -112,26 +126,13 @@ const char *fullFormOrGiven(const char *path, char *out) {
   return full != nullptr ? full : path;
 }
 
-/* What a file status finds at a path.  A program is a regular file with
- * the execute bit: a directory is never one. */
-enum class Finding { nothing, notRegular, notExecutable, program };
-
-Finding findAt(const char *path) {
-  unsigned mode;
-  if (PL.fileMode(path, &mode) != 0)
-    return Finding::nothing;
-  if ((mode & PL_TYPE_MASK) != PL_REGULAR)
-    return Finding::notRegular;
-  return (mode & PL_EXECUTE) != 0 ? Finding::program : Finding::notExecutable;
-}
-
-const char *findingText(Finding finding) {
+const char *findingText(FTFinding finding) {
   switch (finding) {
-  case Finding::nothing:
+  case FTFinding::nothing:
     return "not found";
-  case Finding::notRegular:
+  case FTFinding::notRegular:
     return "not a regular file, passed over";
-  case Finding::notExecutable:
+  case FTFinding::notExecutable:
     return "not executable, passed over";
   default:
     return "found";
@@ -140,9 +141,9 @@ const char *findingText(Finding finding) {
 
 /* Tests path as a program, with a trace line of what kind. */
 bool isProgram(const char *path, const char *kind) {
-  Finding finding = findAt(path);
+  FTFinding finding = FTFindProgram(path);
   TRSay(kind, " \"", path, "\": ", findingText(finding), nullptr);
-  return finding == Finding::program;
+  return finding == FTFinding::program;
 }
 
 /* Writes probe after p in the search buffer and tests it. */
@@ -151,20 +152,6 @@ bool probeAt(char *search, char *p, const char *probe) {
     return false;
   strcpy(p + 1, probe);
   return isProgram(search, "probe");
-}
-
-/* One component up, like FNParent, but a root stays whole: FNParent gives
- * "" for /a and C: for C:\a, whose full paths would be the working
- * directory rather than the root. */
-void parentKeepingRoot(char *path) {
-  char style = FNSeparatorOf(path);
-  if (FNParent(path) == nullptr)
-    return;
-  size_t length = strlen(path);
-  if (length == 0 || path[length - 1] == ':') {
-    path[length] = style;
-    path[length + 1] = '\0';
-  }
 }
 
 /* Probes from the directory of the path in search (searchRoom bytes)
@@ -204,7 +191,7 @@ enum class Walk { found, nothing, refused };
 bool followLink(char *search, const char *link, const char *target, int length) {
   char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
   size_t directory = 0;
-  if (!isSeparator(target[0])) {
+  if (!FNIsSeparator(target[0])) {
     const char *separator = FNLastSeparator(link, 0);
     directory = separator != nullptr ? static_cast<size_t>(separator - link) + 1 : 0;
   }
@@ -234,13 +221,13 @@ Walk walkFollowingLinks(char *search) {
     int length;
     if (probeUpwards(search)) {
       strcpy(hit, search);
-      parentKeepingRoot(search);
-      parentKeepingRoot(search);
+      FNParentKeepingRoot(search);
+      FNParentKeepingRoot(search);
       if (inInstallationLayout(search)) {
         TRSay("\"", hit, "\" sits in an installation's layout", nullptr);
         return Walk::found;
       }
-      length = PL.readLink(hit, target, sizeof target);
+      length = DRReadLink(hit, target, sizeof target);
       if (length < 0) {
         TRSay("\"", hit, "\" sits outside an installation's layout and is no link",
                  nullptr);
@@ -248,7 +235,7 @@ Walk walkFollowingLinks(char *search) {
       }
       link = hit;
     } else {
-      length = PL.readLink(start, target, sizeof target);
+      length = DRReadLink(start, target, sizeof target);
       if (length < 0) {
         TRSay("the walk from \"", start, "\" found no locator", nullptr);
         return Walk::nothing;
@@ -279,7 +266,7 @@ bool takeFallback(char *search, const char *value, const char *what) {
  * unknown. */
 bool fallBack(char *search) {
   char full[FN_PATH_SIZE];
-  const char *install = PL.environment("QUORVEL_INSTALL_DIR");
+  const char *install = DREnvironment("QUORVEL_INSTALL_DIR");
   if (install != nullptr) {
     if (!takeFallback(search, fullFormOrGiven(install, full), "QUORVEL_INSTALL_DIR"))
       return false;
@@ -288,7 +275,7 @@ bool fallBack(char *search) {
     return true;
   }
   TRSay("QUORVEL_INSTALL_DIR is not set", nullptr);
-  const char *morenv = PL.environment("MORENV");
+  const char *morenv = DREnvironment("MORENV");
   const char *file = morenv != nullptr ? fullFormOrGiven(morenv, full) : nullptr;
   if (file != nullptr && FTIsRegular(file)) {
     char directory[FN_PATH_SIZE];
@@ -408,7 +395,7 @@ int INRegisterProgram(const char *name) {
   memcpy(program, name, length);
   strcpy(program + length, extension[0] != '\0' ? "" : ".exe");
 
-  const char *path = PL.environment("PATH");
+  const char *path = DREnvironment("PATH");
   if (path == nullptr || path[0] == '\0') {
     INFatal("Unable to get the PATH environment variable.\n");
     return 0;
@@ -467,14 +454,14 @@ void INFindInstallation(const char *path) {
   setValue(&kelType, type);
 
   strcpy(work, search);
-  parentKeepingRoot(work);
-  parentKeepingRoot(work);
+  FNParentKeepingRoot(work);
+  FNParentKeepingRoot(work);
   setValue(&kelRoot, DRFullPath(nullptr, work));
   if (kelRoot == nullptr || kelType == nullptr)
     return; /* out of memory: the builders find no base and give null */
   /* DRFullPath gives its input back when the working directory cannot be
    * read or the full path does not fit: a relative root names no place. */
-  if (!isRooted(kelRoot)) {
+  if (!FNIsRooted(kelRoot)) {
     fputs("The installation root cannot be made absolute.\n", stderr);
     SYExit(1);
     return;

@@ -9,14 +9,14 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include "path_core.h"
 #include "path_texts_internal.h"
+#include "platform/platform.h"
 #include "textcopy.h"
 
 /* ---- Helpers ----------------------------------------------------------- */
 
 namespace {
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 char styleOf(FNStyleFn fallback) { return fallback != nullptr ? fallback() : 0; }
 
@@ -100,7 +100,7 @@ char *FNSetSeparators(char *text, char style) {
   if (style == 0)
     return text; // a zero would cut the text
   for (char *p = text; *p; p++)
-    if (isSeparator(*p))
+    if (FNIsSeparator(*p))
       *p = style;
   return text;
 }
@@ -108,7 +108,7 @@ char *FNSetSeparators(char *text, char style) {
 char *FNLastSeparator(const char *text, int countColon) {
   for (size_t i = strlen(text); i > 0; i--) {
     char c = text[i - 1];
-    if (isSeparator(c) || (countColon && c == ':'))
+    if (FNIsSeparator(c) || (countColon && c == ':'))
       return const_cast<char *>(text + i - 1);
   }
   return nullptr;
@@ -116,7 +116,7 @@ char *FNLastSeparator(const char *text, int countColon) {
 
 char *FNTrimSeparators(char *text) {
   size_t length = strlen(text);
-  while (length >= 2 && isSeparator(text[length - 1]) &&
+  while (length >= 2 && FNIsSeparator(text[length - 1]) &&
          text[length - 2] != ':')
     text[--length] = '\0';
   return text;
@@ -203,7 +203,7 @@ char *FNJoinWithStyle(char *out, const char *directory, const char *name,
     name = colon + 1; // a drive of the name is dropped
   size_t directoryLength = strlen(directory);
   bool endsWithSeparator =
-      directoryLength > 0 && isSeparator(directory[directoryLength - 1]);
+      directoryLength > 0 && FNIsSeparator(directory[directoryLength - 1]);
   size_t nameAt = directoryLength + (endsWithSeparator ? 0 : 1);
   // The name moves first, so that out may be the directory itself.
   memmove(out + nameAt, name, strlen(name) + 1);
@@ -224,7 +224,7 @@ char *FNComposeWithStyle(char *out, const char *directory, const char *stem,
   if (directory != nullptr && directory[0] != '\0') {
     fits = appendIfFits(work, &length, sizeof work, directory);
     char last = directory[strlen(directory) - 1];
-    if (fits && !isSeparator(last) && last != ':') {
+    if (fits && !FNIsSeparator(last) && last != ':') {
       fits = appendIfFits(work, &length, sizeof work, "\\");
       char style = FNSeparatorOf(directory);
       FNSetSeparators(work, style != 0 ? style : styleOf(fallback));
@@ -249,7 +249,7 @@ extern "C" {
 
 /* ---- Further path operations ------------------------------------------- */
 
-const char *FNNullDevice(void) { return "NUL"; }
+const char *FNNullDevice(void) { return PLNullDevice; }
 
 int FNCopy(const char *source, char *destination) {
   if (source == nullptr)
@@ -293,7 +293,7 @@ int FNNativeCopy(const char *source, char *destination) {
 
 int FNIsAbsolute(const char *path) {
   const char *colon = strchr(path, ':');
-  return isSeparator(colon != nullptr ? colon[1] : path[0]);
+  return FNIsSeparator(colon != nullptr ? colon[1] : path[0]);
 }
 
 const char *FNDirForm(const char *path, char *buffer) {
@@ -308,7 +308,7 @@ const char *FNDirForm(const char *path, char *buffer) {
     memcpy(buffer + length, "/", 2);
     return buffer;
   }
-  if (isSeparator(last) && length > 1 && path[length - 2] != ':') {
+  if (FNIsSeparator(last) && length > 1 && path[length - 2] != ':') {
     if (length > FN_DIRFORM_SIZE)
       return nullptr;
     memcpy(buffer, path, length - 1);

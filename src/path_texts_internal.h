@@ -2,7 +2,7 @@
  * separator style when no input has one: the style comes from the caller.
  *
  * The public FNSplit, FNJoin and FNCompose (directories.cpp) pass the home
- * text's style; tests and modules that know the style they want pass their
+ * directory text's style; tests and modules that know the style they want pass their
  * own.  The style is asked for only when it is needed, so the public
  * functions start the directory service only then.
  */

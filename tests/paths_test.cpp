@@ -324,7 +324,11 @@ TEST(DirForm, RemovesOneTrailingSeparatorAndRootsABareDrive) {
   EXPECT_EQ(FNDirForm(longName.c_str(), buffer), longName.c_str());
 }
 
-TEST(NullDevice, IsNul) { EXPECT_STREQ(FNNullDevice(), "NUL"); }
+// "NUL" is the device on Windows; on POSIX it would be a file in the working
+// directory, so the device there is /dev/null.
+TEST(NullDevice, IsNul) {
+  EXPECT_STREQ(FNNullDevice(), qvtest::onWindows() ? "NUL" : "/dev/null");
+}
 
 // Awkward texts through every text function: under the sanitizers this
 // catches reads and writes out of bounds.

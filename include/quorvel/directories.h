@@ -1,8 +1,8 @@
-/* directories.h - the directory service (home text, working directory, full
- * paths), the path texts that take the home text's style, and file tests.
+/* directories.h - the directory service (home directory text, working directory, full
+ * paths), the path texts that take the home directory text's style, and file tests.
  *
  * FNSplit, FNJoin and FNCompose are path texts like those of path_texts.h,
- * but where no input has a separator style they use the home text's; that
+ * but where no input has a separator style they use the home directory text's; that
  * first use starts the directory service (see DRInit).  DR and FT ask the
  * platform.
  */
@@ -17,13 +17,14 @@
 extern "C" {
 #endif
 
-/* ---- Path texts in the home style -------------------------------------- */
+/* ---- Path texts in the home directory style -------------------------------------- */
 
 /* Splits path into the outputs that are non-null; each must hold
  * FN_PATH_SIZE bytes and may be the path itself.  An output with no part
  * is empty.  defaultExt (may be null) is added to a name with no dot.
  *   C:\dir\file.txt => dir C:\dir, name file.txt, stem file, ext txt
- *   C:file          => dir C:.\ (with a '\' home text; C:. with none), name file
+ *   C:file          => dir C:.\ (with a '\' home directory text; C:. with
+ *                      none), name file
  *   dir/            => dir dir; name, stem, ext empty
  *   a//b => dir a     /file => dir /     C:\file => dir C:\
  *   archive.tar.gz => stem archive.tar, ext gz     .. => stem .., ext empty
@@ -37,13 +38,13 @@ QUORVEL_EXPORT int FNSplit(const char *path, const char *defaultExt,
                            char *extension);
 /* Joins directory and name (may be null) in one separator style:
  *   C:\a + b => C:\a\b   a/ + /b => a//b   C:\a + D:\x => C:\a\\x
- *   C: + x => C:\x (with a '\' home text)   a/b/ + "" => a/b
+ *   C: + x => C:\x (with a '\' home directory text)   a/b/ + "" => a/b
  * out must hold strlen(directory) + strlen(name) + 2 bytes and may be the
  * directory itself.  Gives out. */
 QUORVEL_EXPORT char *FNJoin(char *out, const char *directory, const char *name);
 /* directory + stem + "." extension + tail, each may be null; a directory
  * not ending in '/', '\' or ':' gets a separator and is restyled (its own
- * style, else the home text's).  out must hold FN_PATH_SIZE bytes; a
+ * style, else the home directory text's).  out must hold FN_PATH_SIZE bytes; a
  * result that does not fit gives the empty text.
  *   C:\out, report, txt => C:\out\report.txt   a/b, report, txt => a/b/report.txt
  *   C:, report, txt => C:report.txt            null, report, txt => report.txt */
@@ -63,17 +64,17 @@ QUORVEL_EXPORT extern char *CurrentDirBuffer;            /* 1024 bytes, after DR
 QUORVEL_EXPORT extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default result */
 
 /* Starts the directory service: allocates CurrentDirBuffer (the process
- * ends with status 1 when it cannot be had) and computes the home text,
+ * ends with status 1 when it cannot be had) and computes the home directory text,
  * each once.  DRHome, DRCurrent, DRFullPath, DRSetHooks, DRChange and
- * DRSamePath call it on first use.  Gives the home text. */
+ * DRSamePath call it on first use.  Gives the home directory text. */
 QUORVEL_EXPORT const char *DRInit(void);
 /* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else "\".
- * The text stays valid for the process.  A home text of FN_PATH_SIZE or
+ * The text stays valid for the process.  A home directory text of FN_PATH_SIZE or
  * more characters, or a composed one that cannot be copied to the heap,
  * is replaced by its separator style alone ("\", "/" or ""), which is all
  * it is used for. */
 QUORVEL_EXPORT const char *DRComputeHome(void);
-/* The home text, copied into out (FN_PATH_SIZE bytes) when out is given. */
+/* The home directory text, copied into out (FN_PATH_SIZE bytes) when out is given. */
 QUORVEL_EXPORT const char *DRHome(char *out);
 /* The working directory, read afresh, in out (FN_PATH_SIZE bytes) or in
  * CurrentDirBuffer. */
@@ -85,7 +86,7 @@ QUORVEL_EXPORT const char *DRCurrent(char *out);
 QUORVEL_EXPORT void DRRefreshCurrent(void);
 /* Absolute form of path in out (FN_PATH_SIZE bytes, may be the path
  * itself) or FullPathBuffer, in the path's separator style (else the home
- * text's), made against the process's own working directory:
+ * directory text's), made against the process's own working directory:
  *   a/b => <working directory>/a/b    /x/./y/../z => /x/z
  * When it cannot be formed, out holds the path unchanged; a path of
  * FN_PATH_SIZE or more characters gives the empty text. */

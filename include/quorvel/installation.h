@@ -18,7 +18,7 @@
  *
  * Example, the program started as /i/tools/pcb/bin/basefind.exe:
  *   kelRoot /i   kelType pcb   kelShare /i/share/pcb   kelTools /i/tools/pcb
- *   kelRShare share/pcb (share\pcb with a '\' home text: it has no style of
+ *   kelRShare share/pcb (share\pcb with a '\' home directory text: it has no style of
  *   its own)
  *   INShareFile("symbols.lib") => /i/share/pcb/symbols.lib
  *   INToolsFile("bin")         => /i/tools/pcb/bin

@@ -8,7 +8,7 @@
  * '/', else none (0).  Joins and full paths write one style; splitting,
  * cutting and trimming keep the separators as written.  The operations
  * that need a style when no input has one (FNSplit, FNJoin, FNCompose) take
- * the home text's and are declared in directories.h.
+ * the home directory text's and are declared in directories.h.
  */
 #ifndef QUORVEL_PATH_TEXTS_H
 #define QUORVEL_PATH_TEXTS_H
@@ -47,7 +47,7 @@ QUORVEL_EXPORT char *FNAppend(char *destination, const char *source);
 
 /* ---- Further path operations ------------------------------------------- */
 
-/* "NUL" */
+/* The null device: "NUL" on Windows, "/dev/null" on POSIX systems. */
 QUORVEL_EXPORT const char *FNNullDevice(void);
 /* Copies source to destination: -1 for a null source (destination left
  * alone), else 0. */

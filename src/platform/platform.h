@@ -70,6 +70,8 @@ struct PLCalls {
 extern const PLCalls PLDefault; /* the backend's own calls */
 extern PLCalls PL;              /* the calls in use */
 
+/* The name of the device that discards what is written to it. */
+extern const char PLNullDevice[];
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
 /* 1 when "PATH" is searched for a bare program name as POSIX searches it
@@ -81,6 +83,7 @@ extern const int PLPosixPathSearch;
 using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
+using quorvel::internal::PLNullDevice;
 using quorvel::internal::PLPathListSeparator;
 using quorvel::internal::PLPosixPathSearch;
 

@@ -15,33 +15,24 @@
  *     '\' as '/', since both are separators in this system; mode bits map
  *     directly (type mask 0xF000, regular 0x8000, directory 0x4000,
  *     owner-execute 0x0040).
- *  3. Full-path resolution is lexical, as the home platform's is: see
- *     posixFullPath.  Drive prefixes mean nothing here: "C:" is a name.
+ *  3. Full-path resolution is lexical, as the home platform's is: the
+ *     working directory, then the path core's resolver.  Only a leading
+ *     separator is a root here: drive prefixes and share names mean
+ *     nothing to POSIX ("C:" is a name).
  *  4. A standard stream whose descriptor is not open has no output (-1).
  *  5. A message box is shown where a person would see it: on the
  *     controlling terminal, or in the system log when there is none.
  *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
  *     too: the build names the executable so (CMakeLists.txt).
- *  7. Symbolic links, read with readlink(2), are how POSIX systems install
- *     commands; the locator (installation.cpp) follows them so that a link
- *     to an installation's locator finds that installation:
- *     - a probe hit whose type directory has a parent named tools (root/
- *       tools/<type>/bin/basefind.exe, or root/tools/pcb/bin/basefind.exe
- *       found from root/tools) sits in an installation's layout and is
- *       taken as it is, link or not, with no read-link call: a locator that
- *       is a link into a shared store keeps the installation it sits in,
- *       and a root reached through a link keeps the spelling it was given;
- *     - a hit elsewhere is asked whether it is a link: one that is not is
- *       taken where it sits; a link is followed one hop, a relative target
- *       read against the link's directory and the result tidied lexically
- *       (decision 3), and the walk starts again from the target;
- *     - when a walk finds nothing and the path it started from is a link
- *       (a link of another name, such as /usr/local/bin/bf), that link is
- *       followed the same way;
- *     - at most 40 hops in one search; a loop, a dangling link or more
- *       hops end the walk with nothing found, and the fallbacks decide.
+ *  7. Symbolic links are read with readlink(2); how the locator follows
+ *     them is its own rule (installation.cpp, rule 5).
+ *  8. The null device is /dev/null.  "NUL" would be an ordinary file in
+ *     the working directory, left behind or overwritten by whatever a
+ *     program sends there.
  */
 #include "platform/platform.h"
+
+#include "path_core.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -76,7 +67,7 @@ int posixFileMode(const char *path, unsigned *mode) {
   return 0;
 }
 
-/* Decision 7: EINVAL (not a link) and every other failure give -1. */
+/* EINVAL (not a link) and every other failure give -1. */
 int posixReadLink(const char *path, char *out, size_t size) {
   char native[nativePathSize];
   if (size == 0 || !toNative(path, native))
@@ -109,65 +100,21 @@ int posixChangeDir(const char *path) {
   return chdir(native) == 0 ? 0 : -1;
 }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-/* Appends the components of text to the absolute path out[0..*length),
- * kept as "/a/b" ("" is the root).  "." is skipped, ".." removes one
- * component (none above the root), empty components vanish.  False when
- * the result would not fit size bytes with its terminating zero. */
-bool appendComponents(char *out, size_t *length, size_t size,
-                      const char *text) {
-  const char *p = text;
-  while (*p) {
-    while (isSeparator(*p))
-      p++;
-    const char *start = p;
-    while (*p && !isSeparator(*p))
-      p++;
-    size_t n = static_cast<size_t>(p - start);
-    if (n == 0 || (n == 1 && start[0] == '.'))
-      continue;
-    if (n == 2 && start[0] == '.' && start[1] == '.') {
-      while (*length > 0 && out[*length - 1] != '/')
-        --*length;
-      if (*length > 0)
-        --*length;
-      continue;
-    }
-    if (*length + 1 + n + 1 > size)
-      return false;
-    out[(*length)++] = '/';
-    memcpy(out + *length, start, n);
-    *length += n;
-  }
-  return true;
-}
-
-/* Decision 3: lexical full path.  A path not beginning with a separator is
- * taken against the real working directory; "." and ".." are resolved
- * without touching the disk; repeated separators become one; a trailing
- * separator is kept; the result is written with '/'; the empty path gives
- * the working directory.  Null when the result does not fit size bytes. */
+/* Decision 3: a path not beginning with a separator is taken against the
+ * real working directory, then resolved by the path core; only a leading
+ * separator is a root here.  The empty path gives the working directory.
+ * Null when the result does not fit size bytes. */
 char *posixFullPath(char *out, const char *path, size_t size) {
   if (out == nullptr || size < 2)
     return nullptr;
-  size_t length = 0;
-  if (!isSeparator(path[0])) {
-    char cwd[nativePathSize];
-    if (getcwd(cwd, sizeof cwd) == nullptr ||
-        !appendComponents(out, &length, size, cwd))
+  char cwd[nativePathSize];
+  const char *base = nullptr;
+  if (!FNIsSeparator(path[0])) {
+    if (getcwd(cwd, sizeof cwd) == nullptr)
       return nullptr;
+    base = cwd;
   }
-  if (!appendComponents(out, &length, size, path))
-    return nullptr;
-  bool trailing = path[0] != '\0' && isSeparator(path[strlen(path) - 1]);
-  if (length == 0 || trailing) {
-    if (length + 2 > size)
-      return nullptr;
-    out[length++] = '/';
-  }
-  out[length] = '\0';
-  return out;
+  return FNResolveDots(out, size, base, path, 1, '/') ? out : nullptr;
 }
 
 char *posixWorkingDir(char *buffer, size_t size) { return getcwd(buffer, size); }
@@ -216,6 +163,8 @@ namespace quorvel::internal {
 /* Decision 1. */
 const char PLPathListSeparator = ':';
 const int PLPosixPathSearch = 1;
+/* Decision 8. */
+const char PLNullDevice[] = "/dev/null";
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {

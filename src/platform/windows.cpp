@@ -79,6 +79,7 @@ namespace quorvel::internal {
  * directory. */
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
+const char PLNullDevice[] = "NUL";
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {
