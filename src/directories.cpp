@@ -83,7 +83,7 @@ const char *DRComputeHome(void) {
   }
   const char *drive = PL.environment("HOMEDRIVE");
   if (drive == nullptr)
-    return "\\";
+    return styleOnlyHome(PLNativeSeparator);
   const char *homePath = PL.environment("HOMEPATH");
   if (homePath == nullptr)
     homePath = "";
@@ -180,11 +180,11 @@ int DRSamePath(const char *a, const char *b) {
   if (PL.fullPath(fullA, a, sizeof fullA) == nullptr ||
       PL.fullPath(fullB, b, sizeof fullB) == nullptr)
     return 0;
-  // File names compare without regard to case on the home platform, so two
+  // Compared as the file system compares names: on the home platform two
   // spellings that differ only in case name the same place.
   FNSetSeparators(fullA, '\\');
   FNSetSeparators(fullB, '\\');
-  return PL.compareNoCase(fullA, fullB) == 0;
+  return PL.compareFileNames(fullA, fullB) == 0;
 }
 
 /* ---- Path texts in the home directory style -------------------------------------- */

@@ -286,7 +286,7 @@ char *FNForwardSlashes(char *text) { return FNSetSeparators(text, '/'); }
 int FNNativeCopy(const char *source, char *destination) {
   if (source != nullptr && destination != nullptr) {
     memmove(destination, source, strlen(source) + 1);
-    FNToBackslashes(destination);
+    FNSetSeparators(destination, PLNativeSeparator);
   }
   return 1;
 }

@@ -69,7 +69,7 @@ int SYExit(int status) {
   if (status < 0)
     status = 1;
   SYExitStatus = status;
-  exit(status);
+  exit(status > PLLargestExitStatus ? PLLargestExitStatus : status);
 }
 
 int SYFatal(int status, const char *text) {

@@ -82,7 +82,9 @@ TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
            {"", "D:", "\\y", false, ""}, // set even to the empty text
            {{}, "C:", "\\Users\\x", false, "C:\\Users\\x"},
            {{}, "C:", {}, false, "C:"},
-           {{}, {}, "\\Users\\x", false, "\\"},
+           // The root in the system's style: "\" would turn every unstyled
+           // join on POSIX into a name with '\' in it.
+           {{}, {}, "\\Users\\x", false, qvtest::onWindows() ? "\\" : "/"},
            {{}, "C:", fitting, false, "C:" + fitting},
            // What cannot be kept leaves its separator style alone.
            {{}, "C:", fitting + "x", false, "\\"},
@@ -338,13 +340,18 @@ TEST_F(DirectoryService, FullPathUsesTheGivenBufferAndOnlyTheRealDirectory) {
   EXPECT_EQ(DRFullPath(out, "a/b\\c"), std::string("a/b\\c"));
 }
 
-TEST_F(DirectoryService, SamePathComparesFullFormsWithoutCaseOrStyle) {
+TEST_F(DirectoryService, SamePathComparesFullFormsWithoutStyleAndCaseAsTheSystemDoes) {
+  // Names that differ in case are one file on Windows, two on POSIX.
+  const int caseFolds = qvtest::onWindows() ? 1 : 0;
   struct Row { std::string a, b; int same; };
   for (const Row &row : std::vector<Row>{
-           {"C:/Temp/x", "c:\\temp\\X", 1},
+           {"C:/Temp/x", "c:\\temp\\X", caseFolds},
+           {"README", "Readme", caseFolds},
+           {"C:/Temp/x", "C:\\Temp\\x", 1},
            {"a/b/../c", "a\\c", 1},
            {"a/./b", "a//b", 1},
-           {"a", root_ + "/A", 1},
+           {"a", root_ + "/A", caseFolds},
+           {"a", root_ + "/a", 1},
            {"a", "b", 0},
            {"a/b", "a/b/c", 0},
            {std::string(FN_PATH_SIZE + 10, 'x'), std::string(FN_PATH_SIZE + 10, 'x'), 0},

@@ -12,10 +12,12 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/fakes.h"
 #include "support/fresh_child.h"
+#include "support/host.h"
 #include "quorvel/system.h"
 
 namespace {
@@ -82,6 +84,23 @@ TEST_F(ExitHandlerTest, NegativeStatusReachesHandlersAsOne) {
         SYExit(-9);
       },
       ::testing::ExitedWithCode(1), "^50:1 $");
+}
+
+// Where the system keeps only 8 bits of a status (POSIX), a status above 255
+// ends the process with 255, never with the 0 its low bits would give; the
+// handlers see the status as given.  Windows hands every status on whole.
+TEST_F(ExitHandlerTest, StatusAboveTheSystemsRangeStillFails) {
+  struct Row { int status; int posix; };
+  for (const Row &row : std::vector<Row>{{255, 255}, {256, 255}, {257, 255}, {512, 255}}) {
+    SCOPED_TRACE(row.status);
+    int expected = qvtest::onWindows() ? row.status : row.posix;
+    EXPECT_EXIT(
+        {
+          SYAtExit(50, mark<50>);
+          SYExit(row.status);
+        },
+        ::testing::ExitedWithCode(expected), "^50:" + std::to_string(row.status) + " $");
+  }
 }
 
 // SYExit inside a handler gives the phase back and changes nothing.

@@ -281,7 +281,8 @@ TEST(Conversions, TurnOneSeparatorIntoTheOther) {
   EXPECT_STREQ(destination, "kept");
   EXPECT_EQ(FNNativeCopy("a/b", nullptr), 1);
   EXPECT_EQ(FNNativeCopy("a/b\\c/", destination), 1);
-  EXPECT_STREQ(destination, "a\\b\\c\\");
+  // The system's own separator: "\tmp\w" would name another file on POSIX.
+  EXPECT_STREQ(destination, qvtest::onWindows() ? "a\\b\\c\\" : "a/b/c/");
 }
 
 TEST(IsAbsolute, LooksAfterTheFirstColon) {
@@ -524,6 +525,34 @@ TEST(HomeStyle, IsNotAskedForWhenAnInputHasAStyle) {
   qvtest::FreshChildren fresh;
   EXPECT_EXIT(exitWhetherStyledCallsStartTheService(),
               ::testing::ExitedWithCode(0), "");
+}
+
+// ---- No home directory variables at all --------------------------------------
+
+// A service or "env -i" has neither "HOME" nor "HOMEDRIVE": unstyled joins
+// then take the system's own separator, so that a program that opens the
+// joined name opens a file in the directory, not one named "out\report.txt".
+// Exits 0 when that holds.
+void exitWhetherUnstyledTextsTakeTheSystemsSeparator() {
+  qvtest::unsetEnv("HOME");
+  qvtest::unsetEnv("HOMEDRIVE");
+  const char native = qvtest::onWindows() ? '\\' : '/';
+  std::string mismatches;
+  char out[FN_PATH_SIZE];
+  std::string joined = FNJoin(out, "out", "report.txt");
+  if (joined != std::string("out") + native + "report.txt")
+    mismatches += "join gave " + joined + "\n";
+  std::string full = DRFullPath(out, "x");
+  if (full.find(native == '/' ? '\\' : '/') != std::string::npos)
+    mismatches += "full path gave " + full + "\n";
+  fputs(mismatches.c_str(), stderr);
+  exit(mismatches.empty() ? 0 : 1);
+}
+
+TEST(NoHomeVariables, UnstyledTextsTakeTheSystemsSeparator) {
+  qvtest::FreshChildren fresh; // the home directory text is computed once per process
+  EXPECT_EXIT(exitWhetherUnstyledTextsTakeTheSystemsSeparator(), ::testing::ExitedWithCode(0),
+              "");
 }
 
 // ---- Drive-relative paths on Windows -----------------------------------------

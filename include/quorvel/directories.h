@@ -68,7 +68,8 @@ QUORVEL_EXPORT extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default
  * each once.  DRHome, DRCurrent, DRFullPath, DRSetHooks, DRChange and
  * DRSamePath call it on first use.  Gives the home directory text. */
 QUORVEL_EXPORT const char *DRInit(void);
-/* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else "\".
+/* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else the
+ * root in the system's style: "\" on Windows, "/" on POSIX systems.
  * The text stays valid for the process.  A home directory text of FN_PATH_SIZE or
  * more characters, or a composed one that cannot be copied to the heap,
  * is replaced by its separator style alone ("\", "/" or ""), which is all
@@ -96,9 +97,11 @@ QUORVEL_EXPORT void DRSetHooks(DRChangeDirHook change, DRReadDirHook read);
 /* Changes the working directory through the hook or the system: 0 on
  * success. */
 QUORVEL_EXPORT int DRChange(const char *path);
-/* 1 when the full forms of a and b are equal without regard to case or
- * separator, else 0 (also when either cannot be formed).
- *   C:/Temp/x, c:\temp\X => 1 */
+/* 1 when the full forms of a and b are equal without regard to separator,
+ * and to case where the file system ignores it (Windows; on POSIX systems
+ * README and Readme are two files), else 0 (also when either cannot be
+ * formed).
+ *   C:/Temp/x, c:\temp\X => 1 on Windows, 0 on POSIX */
 QUORVEL_EXPORT int DRSamePath(const char *a, const char *b);
 
 /* ---- File tests -------------------------------------------------------- */

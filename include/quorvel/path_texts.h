@@ -62,7 +62,8 @@ QUORVEL_EXPORT char *FNToSlashes(char *text);
 QUORVEL_EXPORT char *FNToBackslashes(char *text);
 /* FNSetSeparators(text, '/'). */
 QUORVEL_EXPORT char *FNForwardSlashes(char *text);
-/* When both are non-null, destination = source with '/' => '\'.  Gives 1. */
+/* When both are non-null, destination = source with every separator the
+ * system's own: '\' on Windows, '/' on POSIX systems.  Gives 1. */
 QUORVEL_EXPORT int FNNativeCopy(const char *source, char *destination);
 /*   \x /x C:\x => 1    C:x x => 0 */
 QUORVEL_EXPORT int FNIsAbsolute(const char *path);

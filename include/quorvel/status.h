@@ -23,7 +23,9 @@ QUORVEL_EXPORT extern int SYExitStatus;    /* status the process ends with; init
 QUORVEL_EXPORT extern int16_t SYExitPhase; /* 0 normally; 1, 2, 3 while exit handlers run */
 
 /* Ends the process with status (negative becomes 1) through the standard
- * library's exit, so that registered exit callbacks run.  Called while exit
+ * library's exit, so that registered exit callbacks run.  Where the system
+ * keeps only 8 bits of it (POSIX), a status above 255 ends the process
+ * with 255, never with 0; SYExitStatus keeps the status as given.  Called while exit
  * handlers run, it returns the phase instead and the process goes on. */
 QUORVEL_EXPORT int SYExit(int status);
 

@@ -52,8 +52,9 @@ struct PLCalls {
   char *(*workingDir)(char *buffer, size_t size);
   /* change of directory: 0 on success */
   int (*changeDir)(const char *path);
-  /* case-insensitive comparison */
-  int (*compareNoCase)(const char *a, const char *b);
+  /* comparison of two file names as the file system compares them: 0 when
+   * they name one file */
+  int (*compareFileNames)(const char *a, const char *b);
   /* environment value, or null when unset */
   const char *(*environment)(const char *name);
   /* descriptor of a standard stream, -1 when it has no output */
@@ -72,6 +73,10 @@ extern PLCalls PL;              /* the calls in use */
 
 /* The name of the device that discards what is written to it. */
 extern const char PLNullDevice[];
+/* The separator the system's own file names use. */
+extern const char PLNativeSeparator;
+/* The largest exit status the system hands on whole. */
+extern const int PLLargestExitStatus;
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
 /* 1 when "PATH" is searched for a bare program name as POSIX searches it
@@ -83,6 +88,8 @@ extern const int PLPosixPathSearch;
 using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
+using quorvel::internal::PLLargestExitStatus;
+using quorvel::internal::PLNativeSeparator;
 using quorvel::internal::PLNullDevice;
 using quorvel::internal::PLPathListSeparator;
 using quorvel::internal::PLPosixPathSearch;

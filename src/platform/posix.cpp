@@ -29,6 +29,15 @@
  *  8. The null device is /dev/null.  "NUL" would be an ordinary file in
  *     the working directory, left behind or overwritten by whatever a
  *     program sends there.
+ *  9. The native separator is '/': a "native" copy with '\' would name
+ *     another file.  So is the home directory text's last resort, when
+ *     neither "HOME" nor "HOMEDRIVE" is set (services, env -i): "/", the
+ *     root, whose '/' style every unstyled join and full path then takes.
+ * 10. File names compare case-sensitively, as POSIX file systems compare
+ *     them: README and Readme are two files.
+ * 11. An exit status above 255 ends the process with 255: POSIX hands on
+ *     only the low 8 bits, which would turn 256 into success.  The exit
+ *     handlers still see the status as given.
  */
 #include "platform/platform.h"
 
@@ -165,12 +174,16 @@ const char PLPathListSeparator = ':';
 const int PLPosixPathSearch = 1;
 /* Decision 8. */
 const char PLNullDevice[] = "/dev/null";
+/* Decision 9. */
+const char PLNativeSeparator = '/';
+/* Decision 11. */
+const int PLLargestExitStatus = 255;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {
     posixFileMode,    posixReadLink,         posixAccess,
     posixFullPath,    posixWorkingDir,       posixChangeDir,
-    strcasecmp,
+    strcmp, /* decision 10 */
     posixEnvironment, posixStreamDescriptor, posixMessageBox,
     malloc,           calloc,                realloc,
     free,

@@ -80,6 +80,8 @@ namespace quorvel::internal {
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
+const char PLNativeSeparator = '\\';
+const int PLLargestExitStatus = INT_MAX;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {
