@@ -13,14 +13,14 @@
 //    raw text fits" and "the result does not fit" either answer is sound.
 // A path with '\' must give the full path of the same text written with
 // '/', in '\' style.  DRSamePath must be symmetric, reflexive, blind to
-// case and separator style, and agree with the oracle.
+// separator style, alive to case as POSIX names are, and agree with the
+// oracle.
 //
-// Input: lines.  "HOME=" sets the home text; "cwd=N" picks a working
+// Input: lines.  "HOME=" sets the home directory text; "cwd=N" picks a working
 // directory (N from 0: "/", "/tmp", a directory of about 850 bytes made
 // for the run); every other line is a path.  Neighbours are compared.
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,11 +145,14 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
     return;
   Expected fullA = oracle(a, cwd), fullB = oracle(b, cwd);
   if (fullA.surelyFits && fullB.surelyFits)
-    FUZZ_CHECK(same == (strcasecmp(fullA.full.c_str(), fullB.full.c_str()) == 0),
+    FUZZ_CHECK(same == (fullA.full == fullB.full), // names compare case-sensitively
                trace + ": oracle " + shown(fullA.full) + " and " + shown(fullB.full));
   if (fullA.surelyFits) {
     FUZZ_CHECK(DRSamePath(a.c_str(), a.c_str()) == 1, shown(a));
-    FUZZ_CHECK(DRSamePath(a.c_str(), upperCase(a).c_str()) == 1, shown(a));
+    Expected upper = oracle(upperCase(a), cwd);
+    if (upper.surelyFits)
+      FUZZ_CHECK(DRSamePath(a.c_str(), upperCase(a).c_str()) == (upper.full == fullA.full),
+                 shown(a));
     FUZZ_CHECK(DRSamePath(a.c_str(), backslashed(a).c_str()) == 1, shown(a));
   }
   if (fullA.cannotFit)

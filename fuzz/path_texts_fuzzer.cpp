@@ -71,7 +71,7 @@ void checkStyles(const std::string &text) {
   FUZZ_CHECK(forward.get() == withStyle(text, '/'), shown(text));
   Buffer native(std::string(text.size(), 'x'), text.size() + 1);
   FUZZ_CHECK(FNNativeCopy(text.c_str(), native.get()) == 1, shown(text));
-  FUZZ_CHECK(native.get() == withStyle(text, '\\') ||
+  FUZZ_CHECK(native.get() == withStyle(text, PLNativeSeparator) ||
                  (styleOf(text) == 0 && native.get() == text),
              shown(text));
 }
