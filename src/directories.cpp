@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "directories_internal.h"
+#include "path_core.h"
 #include "path_texts_internal.h"
 #include "platform/platform.h"
 #include "quorvel/path_texts.h"
@@ -266,6 +267,15 @@ int DRReadLink(const char *path, char *out, size_t size) {
 }
 
 const char *DREnvironment(const char *name) { return PL.environment(name); }
+
+int DRProgramPath(char *out, size_t size) {
+  int length = PL.programPath(out, size);
+  if (length < 0 || static_cast<size_t>(length) >= size)
+    return length;
+  return FNPlainForm(out, size, out) ? static_cast<int>(strlen(out)) : -1;
+}
+
+int DRFileIdentity(const char *path, PLFileIdentity *id) { return PL.fileIdentity(path, id); }
 
 } // namespace quorvel::internal
 

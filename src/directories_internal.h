@@ -12,6 +12,8 @@
 
 #include <stddef.h>
 
+#include "platform/platform.h"
+
 namespace quorvel::internal {
 
 /* What a file status finds at a path, as a program search sees it: a
@@ -27,6 +29,14 @@ int DRReadLink(const char *path, char *out, size_t size);
 /* An environment value, or null when it is unset. */
 const char *DREnvironment(const char *name);
 
+/* The system's record of the running program's file, in out (size bytes):
+ * its length; -1 when the system keeps none; size or more when it does
+ * not fit.  Never in the \\?\ form. */
+int DRProgramPath(char *out, size_t size);
+
+/* Which file path names, links followed: 0 with *id set, or -1. */
+int DRFileIdentity(const char *path, PLFileIdentity *id);
+
 /* Forgets the home directory text, CurrentDirBuffer and the hooks, as in a new
  * process: the next use starts the service again.  It releases nothing: the
  * home directory text may be the environment's own, so a caller that wants the blocks
@@ -37,6 +47,8 @@ void DRStartAfresh(void);
 } // namespace quorvel::internal
 
 using quorvel::internal::DREnvironment;
+using quorvel::internal::DRFileIdentity;
+using quorvel::internal::DRProgramPath;
 using quorvel::internal::DRReadLink;
 using quorvel::internal::DRStartAfresh;
 using quorvel::internal::FTFinding;

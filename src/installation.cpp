@@ -2,35 +2,50 @@
  * program was started from, the five directory values, and the path
  * builders over them.
  *
- * The rules of the search, numbered as the trace's lines refer to them:
- *  1. The start path is argv[0] when it holds a separator.  A bare name
- *     (".exe" added when it has no extension) is looked up in "PATH": the
- *     first entry where it is a program (a regular file with the execute
- *     bit).  How entries are split and what an empty one means is the
+ * The rules of the search, in the words of the trace's lines:
+ *  1. The start path is argv[0] when it holds a separator.  A bare name is
+ *     looked up in "PATH": the first entry where it is a program (a regular
+ *     file with the execute bit).  On POSIX the name as written is looked
+ *     for first, in entry order, since that is the file a shell ran; only
+ *     when no entry holds it, the name with ".exe" added.  The home
+ *     platform looks only for the name with ".exe" added when it has no
+ *     extension.  How entries are split and what an empty one means is the
  *     platform's (POSIX decision 1).
  *  2. The program path is made full and tidy, unless it is absolute and
- *     tidy already: then it is used as written, spelling kept.
+ *     tidy already: then it is used as written, spelling kept.  A path in
+ *     the \\?\ form is read as its plain form.
  *  3. From the program's directory upwards, every directory is probed for
  *     basefind.exe beside it and pcb\bin\basefind.exe below it, up to and
- *     including the root.  The first hit gives the type directory: two
- *     levels above the hit.
+ *     including the root (a drive's C:\, a share's \\server\share\, or /),
+ *     never above it.  The first hit gives the type directory: two levels
+ *     above the hit.
  *  4. The layout test: a type directory whose parent is named tools
  *     (root/tools/<type>) sits in an installation's layout, and the hit is
  *     taken as it is, link or not, with no read-link call: a locator linked
  *     in from a shared store keeps the installation it sits in, and a root
  *     reached through a link keeps the spelling it was given.
- *  5. The link rule: a hit outside the layout is asked whether it is a
- *     symbolic link.  One that is not is taken where it sits.  A link is
- *     followed one hop (a relative target read against the link's
- *     directory, the result made full and tidy), and the walk starts again
- *     from the target.  So is the program path itself when the walk finds
- *     nothing and it is a link.  At most 40 hops in one search; a loop, a
- *     dangling link or more hops end the walk with nothing found.
- *  6. When the walk finds nothing: "QUORVEL_INSTALL_DIR" names the type
+ *  5. The link rule: a hit outside the layout, and a start path whose walk
+ *     finds nothing, are checked for symbolic links component by
+ *     component: the file first, then its folders from the nearest
+ *     upwards.  The first link found is followed one hop and the walk
+ *     starts again from the result.  A relative target is read against the
+ *     folder the link really sits in (that folder's own links resolved
+ *     first, from the root down), as the system reads it, not against the
+ *     spelling that led there.  With no link on its path, a hit is taken
+ *     where it sits.  At most 40 hops in one walk; a loop, a dangling link
+ *     or more hops end the walk with nothing found.
+ *  6. The system's record of the running program: when argv[0]'s route
+ *     (rules 1 to 5) finds no locator, or argv[0] was a bare name and the
+ *     "PATH" entry found is another file than the running program (the
+ *     identity check), the walk starts from the file the system says is
+ *     running, by the same rules.  Its answer is taken only when it sits in
+ *     an installation's layout.  INFindInstallation, given a path by its
+ *     caller, never asks.
+ *  7. When nothing is found: "QUORVEL_INSTALL_DIR" names the type
  *     directory; else "MORENV" names a file two levels below it (root/
  *     share/<type>/<dir>/file); else the working directory is the type
  *     directory.  Each is made full first.
- *  7. The root is two levels above the type directory; the values are
+ *  8. The root is two levels above the type directory; the values are
  *     joined from it.
  *
  * The locator reaches the file system and the environment by one road: the
@@ -161,8 +176,11 @@ bool probeAt(char *search, char *p, const char *probe) {
 bool probeUpwards(char *search) {
   /* The last separator of either kind: a path such as
    * C:/inst\tools\pcb\bin\basefind.exe is walked from its own directory. */
+  size_t root = FNRootLength(search, PLShareRoots);
   char *p = FNLastSeparator(search, 0);
-  while (p != nullptr) {
+  /* Never above the root: \\server\x is no directory, nor is the working
+   * drive's root for a start on a share. */
+  while (p != nullptr && static_cast<size_t>(p + 1 - search) >= root) {
     if (probeAt(search, p, locatorName) || probeAt(search, p, typeProbe))
       return true;
     *p = '\0'; /* the probe and the level are gone: one directory up */
@@ -181,76 +199,255 @@ bool inInstallationLayout(const char *typeDirectory) {
   return strcmp(separator != nullptr ? separator + 1 : parent, toolsName) == 0;
 }
 
-/* The outcome of the walk. */
+/* The outcome of a walk, and of following a link. */
 enum class Walk { found, nothing, refused };
+enum class Follow { followed, noLink, ended, refused };
 
-/* Replaces search with the full path that the link at link points to
- * (target, length as the read-link call gave it): a relative target is read
- * against the link's directory.  False, after the refusal, when it does not
- * fit. */
-bool followLink(char *search, const char *link, const char *target, int length) {
-  char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
-  size_t directory = 0;
-  if (!FNIsSeparator(target[0])) {
-    const char *separator = FNLastSeparator(link, 0);
-    directory = separator != nullptr ? static_cast<size_t>(separator - link) + 1 : 0;
-  }
-  const char *path = nullptr;
-  if (static_cast<size_t>(length) < FN_PATH_SIZE && directory + strlen(target) < sizeof joined) {
-    memcpy(joined, link, directory);
-    strcpy(joined + directory, target);
-    path = fullForm(joined, full);
-  }
-  if (path == nullptr || !copyIfFits(search, path, searchSize)) {
+/* Links followed in this search, against maxLinkHops. */
+int linkHops;
+
+/* Reads the link at path into target (FN_PATH_SIZE bytes).  A target that
+ * does not fit is refused, never cut. */
+Follow readLinkAt(const char *path, char *target) {
+  int length = DRReadLink(path, target, FN_PATH_SIZE);
+  if (length < 0)
+    return Follow::noLink;
+  if (length >= FN_PATH_SIZE) {
     refuseTooLong("The target of a symbolic link");
+    return Follow::refused;
+  }
+  return Follow::followed;
+}
+
+/* Counts one more hop; false, with a trace line, beyond the 40th. */
+bool countHop(const char *link) {
+  if (linkHops == maxLinkHops) {
+    TRSay("\"", link, "\" is a symbolic link beyond the 40th: the walk ends", nullptr);
     return false;
   }
-  TRSay("\"", link, "\" is a symbolic link to \"", target, "\": following it to \"", search,
-           "\"", nullptr);
+  linkHops++;
   return true;
 }
 
-/* Walks from the full program path in search up to the root, following
- * symbolic links by POSIX decision 7.  Found: search holds the type
- * directory. */
-Walk walkFollowingLinks(char *search) {
-  char start[searchSize], hit[searchRoom], target[FN_PATH_SIZE];
-  for (int hops = 0;; hops++) {
-    strcpy(start, search);
-    const char *link;
-    int length;
+/* path (searchSize bytes) := folder, a separator and target (target alone
+ * when it is rooted or folder is null), then rest; made full and tidy.
+ * False, after the refusal, when it does not fit. */
+bool replaceWithTarget(char *path, const char *folder, const char *target, const char *rest) {
+  char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  size_t length = 0;
+  joined[0] = '\0';
+  const char separator[2] = {FNSeparatorOf(path) != 0 ? FNSeparatorOf(path) : '/', '\0'};
+  bool fits = true;
+  if (folder != nullptr && !FNIsRooted(target))
+    fits = appendIfFits(joined, &length, sizeof joined, folder) &&
+           ((length > 0 && FNIsSeparator(joined[length - 1])) ||
+            appendIfFits(joined, &length, sizeof joined, separator));
+  fits = fits && appendIfFits(joined, &length, sizeof joined, target) &&
+         appendIfFits(joined, &length, sizeof joined, rest);
+  const char *result = fits ? fullForm(joined, full) : nullptr;
+  if (result == nullptr || !copyIfFits(path, result, searchSize)) {
+    refuseTooLong("The target of a symbolic link");
+    return false;
+  }
+  return true;
+}
+
+/* Resolves every symbolic link of folder (full and tidy, searchSize bytes)
+ * in place, component by component from the root down, as the system
+ * reads it: a link's relative target is read against the folder the link
+ * really sits in, whose links are resolved already. */
+Follow resolveFolder(char *folder) {
+  char target[FN_PATH_SIZE], rest[searchSize];
+  size_t at = FNRootLength(folder, PLShareRoots);
+  while (folder[at] != '\0') {
+    size_t end = at;
+    while (FNIsSeparator(folder[end]))
+      end++;
+    while (folder[end] != '\0' && !FNIsSeparator(folder[end]))
+      end++;
+    strcpy(rest, folder + end);
+    folder[end] = '\0';
+    Follow link = readLinkAt(folder, target);
+    if (link == Follow::refused)
+      return link;
+    if (link == Follow::noLink) {
+      strcpy(folder + end, rest);
+      at = end;
+      continue;
+    }
+    if (!countHop(folder))
+      return Follow::ended;
+    char linkName[searchSize];
+    strcpy(linkName, folder);
+    folder[at] = '\0'; /* the folder the link sits in, free of links */
+    if (!replaceWithTarget(folder, folder, target, rest))
+      return Follow::refused;
+    TRSay("folder \"", linkName, "\" is a symbolic link to \"", target, "\": reading on from \"",
+          folder, "\"", nullptr);
+    at = FNRootLength(folder, PLShareRoots); /* the target's own links from the root */
+  }
+  return Follow::followed;
+}
+
+/* Follows the first symbolic link on path (searchSize bytes): path itself,
+ * then its folders from the nearest upwards.  Followed: path names the
+ * same file through the link's target, read against the folder the link
+ * really sits in. */
+Follow followFirstLink(char *path) {
+  char link[searchSize], target[FN_PATH_SIZE];
+  strcpy(link, path);
+  size_t root = FNRootLength(link, PLShareRoots);
+  for (;;) {
+    if (strlen(link) <= root)
+      return Follow::noLink;
+    Follow found = readLinkAt(link, target);
+    if (found == Follow::refused)
+      return found;
+    if (found == Follow::followed)
+      break;
+    if (!FNParentKeepingRoot(link))
+      return Follow::noLink;
+  }
+  if (!countHop(link))
+    return Follow::ended;
+  size_t linkLength = strlen(link);
+  char rest[searchSize], folder[searchSize];
+  strcpy(rest, path + linkLength);
+  strcpy(folder, link);
+  if (!FNIsRooted(target)) {
+    FNParentKeepingRoot(folder);
+    Follow resolved = resolveFolder(folder);
+    if (resolved != Follow::followed)
+      return resolved;
+  }
+  if (!replaceWithTarget(path, folder, target, rest))
+    return Follow::refused;
+  if (rest[0] == '\0')
+    TRSay("\"", link, "\" is a symbolic link to \"", target, "\": following it to \"", path,
+          "\"", nullptr);
+  else
+    TRSay("folder \"", link, "\" is a symbolic link to \"", target, "\": following it to \"",
+          path, "\"", nullptr);
+  return Follow::followed;
+}
+
+/* Walks from the full program path in search (rules 3 to 5).  Found:
+ * search holds the type directory, and inLayout says whether it sits in
+ * an installation's layout. */
+Walk walkFollowingLinks(char *search, bool *inLayout) {
+  char path[searchSize], hit[searchRoom];
+  for (;;) {
+    strcpy(path, search);
+    Follow follow;
     if (probeUpwards(search)) {
       strcpy(hit, search);
       FNParentKeepingRoot(search);
       FNParentKeepingRoot(search);
-      if (inInstallationLayout(search)) {
+      *inLayout = inInstallationLayout(search);
+      if (*inLayout) {
         TRSay("\"", hit, "\" sits in an installation's layout", nullptr);
         return Walk::found;
       }
-      length = DRReadLink(hit, target, sizeof target);
-      if (length < 0) {
-        TRSay("\"", hit, "\" sits outside an installation's layout and is no link",
-                 nullptr);
+      strcpy(path, hit);
+      follow = followFirstLink(path);
+      if (follow == Follow::noLink) {
+        TRSay("\"", hit, "\" sits outside an installation's layout and no link is on its path",
+              nullptr);
         return Walk::found;
       }
-      link = hit;
     } else {
-      length = DRReadLink(start, target, sizeof target);
-      if (length < 0) {
-        TRSay("the walk from \"", start, "\" found no locator", nullptr);
-        return Walk::nothing;
-      }
-      link = start;
+      follow = followFirstLink(path);
+      if (follow == Follow::noLink)
+        TRSay("the walk from \"", path, "\" found no locator", nullptr);
     }
-    target[sizeof target - 1] = '\0'; /* a target that did not fit is refused */
-    if (hops == maxLinkHops) {
-      TRSay("\"", link, "\" is a symbolic link beyond the 40th: the walk ends", nullptr);
-      return Walk::nothing;
-    }
-    if (!followLink(search, link, target, length))
+    if (follow == Follow::refused)
       return Walk::refused;
+    if (follow != Follow::followed)
+      return Walk::nothing;
+    strcpy(search, path);
   }
 }
+
+/* When the system's record of the running program is asked (rule 6). */
+enum class Record { never, whenNothingFound, instead };
+
+/* Makes the program path full and tidy (rule 2) and walks from it.  Found:
+ * search holds the type directory; nothing also when the walk's answer
+ * does not sit in an installation's layout and onlyLayout is set. */
+Walk walkFromStart(char *search, const char *path, bool onlyLayout = false) {
+  /* Walking up a relative path would stop at its first component and take
+   * that for the root, and "." or ".." components would be taken for
+   * directories. */
+  if (strlen(path) >= FN_PATH_SIZE) {
+    refuseTooLong("The program path");
+    return Walk::refused;
+  }
+  char plain[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  if (FNPlainForm(plain, sizeof plain, path) && strcmp(plain, path) != 0) {
+    TRSay("program path \"", path, "\" read as \"", plain, "\"", nullptr);
+    path = plain; /* \\?\C:\x is C:\x, whose levels the walk knows */
+  }
+  const char *start = fullForm(path, full);
+  if (start == nullptr) {
+    TRSay("program path \"", path, "\" cannot be made full: not walked", nullptr);
+    return Walk::nothing;
+  }
+  TRSay("program path \"", path, "\", made full \"", start, "\"", nullptr);
+  if (!copyIfFits(search, start, searchSize)) {
+    refuseTooLong("The program path");
+    return Walk::refused;
+  }
+  linkHops = 0;
+  bool inLayout = false;
+  Walk walk = walkFollowingLinks(search, &inLayout);
+  if (walk == Walk::found && onlyLayout && !inLayout) {
+    TRSay("type directory \"", search, "\" is not in an installation's layout: not taken",
+          nullptr);
+    return Walk::nothing;
+  }
+  if (walk == Walk::found)
+    TRSay("type directory \"", search, "\" from the walk", nullptr);
+  return walk;
+}
+
+/* Rule 6: walks from the system's record of the running program.  True
+ * with search holding a type directory in an installation's layout. */
+bool walkFromRecord(char *search, const char *why) {
+  char record[FN_PATH_SIZE];
+  int length = DRProgramPath(record, sizeof record);
+  if (length < 0) {
+    TRSay("the system keeps no record of the running program (", why, ")", nullptr);
+    return false;
+  }
+  if (length >= static_cast<int>(searchSize)) {
+    TRSay("the system's record of the running program is too long to walk from (", why, ")",
+          nullptr);
+    return false;
+  }
+  TRSay("start path \"", record, "\" from the system's record of the running program: ", why,
+        nullptr);
+  Walk walk = walkFromStart(search, record, true);
+  return walk == Walk::found;
+}
+
+/* The identity check of rule 6: false only when the system says the file
+ * at candidate is not the running program. */
+bool isRunningProgram(const char *candidate) {
+  char record[FN_PATH_SIZE];
+  PLFileIdentity found, running;
+  int length = DRProgramPath(record, sizeof record);
+  if (length < 0 || length >= static_cast<int>(sizeof record) ||
+      DRFileIdentity(candidate, &found) != 0 || DRFileIdentity(record, &running) != 0) {
+    TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
+    return true;
+  }
+  bool same = found.volume == running.volume && found.index == running.index;
+  TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program \"",
+        same ? "" : record, same ? "" : "\"", nullptr);
+  return same;
+}
+
+void findInstallation(const char *path, Record record);
 
 /* Copies a fallback value into the search buffer, or refuses it. */
 bool takeFallback(char *search, const char *value, const char *what) {
@@ -260,7 +457,7 @@ bool takeFallback(char *search, const char *value, const char *what) {
   return false;
 }
 
-/* The type directory when the walk found nothing: "QUORVEL_INSTALL_DIR",
+/* Rule 7: the type directory when the walk found nothing: "QUORVEL_INSTALL_DIR",
  * else the directory above a "MORENV" file, else the working directory,
  * each made full first.  False when the one that applies is too long or
  * unknown. */
@@ -381,7 +578,7 @@ int INRegisterProgram(const char *name) {
     if (strlen(name) >= nameSize)
       refuseTooLong("The program path");
     else
-      INFindInstallation(name);
+      findInstallation(name, Record::whenNothingFound);
     return 0;
   }
 
@@ -401,48 +598,45 @@ int INRegisterProgram(const char *name) {
     return 0;
   }
 
+  /* Rule 1: on POSIX the name as written first, the file a shell ran, and
+   * the name with ".exe" only when no entry holds that. */
   char candidate[nameSize];
-  /* POSIX decision 1: a name that gained ".exe" is also looked for as
-   * written, the name a POSIX shell ran. */
-  bool found = searchPath(candidate, path, program) ||
-               (PLPosixPathSearch && extension[0] == '\0' && searchPath(candidate, path, name));
-  if (!found)
+  bool asWritten = PLPosixPathSearch && extension[0] == '\0';
+  bool found = (asWritten && searchPath(candidate, path, name)) ||
+               searchPath(candidate, path, program);
+  if (!found) {
     TRSay("no PATH entry holds the program", nullptr);
-  INFindInstallation(found ? candidate : ".");
+    findInstallation(".", Record::whenNothingFound);
+    return 0;
+  }
+  findInstallation(candidate,
+                   isRunningProgram(candidate) ? Record::whenNothingFound : Record::instead);
   return 0;
 }
 
-void INFindInstallation(const char *path) {
+void INFindInstallation(const char *path) { findInstallation(path, Record::never); }
+
+} // extern "C"
+
+namespace {
+
+void findInstallation(const char *path, Record record) {
   char search[searchRoom], work[searchSize];
-  /* The program path is made full and tidy first: walking up a relative
-   * path would stop at its first component and take that for the root, and
-   * "." or ".." components would be taken for directories.  "." means that
-   * no program file was found. */
+  /* "." means that no program file was found. */
   bool found = false;
-  if (path[0] != '\0' && strcmp(path, ".") != 0) {
-    if (strlen(path) >= FN_PATH_SIZE) {
-      refuseTooLong("The program path");
+  if (record == Record::instead) {
+    found = walkFromRecord(search, "the PATH entry is another file");
+  } else if (path[0] != '\0' && strcmp(path, ".") != 0) {
+    Walk walk = walkFromStart(search, path);
+    if (walk == Walk::refused)
       return;
-    }
-    char full[FN_PATH_SIZE];
-    const char *start = fullForm(path, full);
-    if (start == nullptr) {
-      TRSay("program path \"", path, "\" cannot be made full: not walked", nullptr);
-    } else {
-      TRSay("program path \"", path, "\", made full \"", start, "\"", nullptr);
-      if (!copyIfFits(search, start, searchSize)) {
-        refuseTooLong("The program path");
-        return;
-      }
-      Walk walk = walkFollowingLinks(search);
-      if (walk == Walk::refused)
-        return;
-      found = walk == Walk::found;
-      if (found)
-        TRSay("type directory \"", search, "\" from the walk", nullptr);
-    }
+    found = walk == Walk::found;
+    if (!found && record == Record::whenNothingFound)
+      found = walkFromRecord(search, "the start path led to no locator");
   } else {
     TRSay("no program file: nothing to walk from", nullptr);
+    if (record == Record::whenNothingFound)
+      found = walkFromRecord(search, "no program file was found");
   }
   if (!found && !fallBack(search))
     return;
@@ -482,6 +676,10 @@ void INFindInstallation(const char *path) {
   for (int i = 0; i < 5; i++)
     TRSay(listingLabels[i], values[i], nullptr);
 }
+
+} // namespace
+
+extern "C" {
 
 /* ---- Builders ---------------------------------------------------------- */
 

@@ -48,8 +48,12 @@ QUORVEL_EXPORT extern char *kelType;   /* the type directory's name */
  * the directory values.  A name with a separator is the program's path; a
  * bare name (".exe" added when it has no extension) is looked up in "PATH",
  * where a hit is a regular file with the execute bit (on POSIX an empty
- * entry anywhere is the working directory, and a name that gained ".exe" is
- * looked for again as written when no entry holds it).  A null or empty
+ * entry anywhere is the working directory, and the name as written is
+ * looked for first, the file a shell ran).  When that route finds no
+ * locator, or the "PATH" entry found is another file than the running
+ * program, the search starts again from the system's record of the running
+ * program (/proc/self/exe, GetModuleFileNameW), whose answer is taken when
+ * it sits in an installation's layout.  A null or empty
  * name, an unset "PATH", or an input longer than the locator's buffers
  * prints a message and ends the process with status 2.  With
  * "QUORVEL_TRACE" set and not empty, each step is written to standard
@@ -59,9 +63,10 @@ QUORVEL_EXPORT extern char *kelType;   /* the type directory's name */
  *   /i/tools/cad/../pcb/bin/basefind.exe => the same */
 QUORVEL_EXPORT int INRegisterProgram(const char *name);
 /* From the program's path ("." when no program file was found), made full
- * and tidy unless it is absolute and tidy already, walks up probing each
- * directory for basefind.exe and for pcb\bin\basefind.exe below it,
- * following symbolic links by POSIX decision 7 (platform/posix.cpp); when
+ * and tidy unless it is absolute and tidy already, walks up to the root
+ * probing each directory for basefind.exe and for pcb\bin\basefind.exe
+ * below it, following symbolic links outside an installation's layout
+ * (installation.cpp, rules 3 to 5); when
  * nothing is found, takes "QUORVEL_INSTALL_DIR", else the directory above a
  * "MORENV" file, else the working directory, each made full, as the type
  * directory.  Then sets the values.  A root that cannot be made absolute

@@ -37,6 +37,14 @@
 
 namespace quorvel::internal {
 
+/* Which file a path names, links followed: two paths name the same file
+ * when both fields are equal.  Device and inode on POSIX; the volume's
+ * serial number and the file index on Windows. */
+struct PLFileIdentity {
+  unsigned long long volume; /* the file system that holds the file */
+  unsigned long long index;  /* the file within it */
+};
+
 struct PLCalls {
   /* file status: 0 and *mode, or -1 */
   int (*fileMode)(const char *path, unsigned *mode);
@@ -61,6 +69,12 @@ struct PLCalls {
   int (*streamDescriptor)(FILE *stream);
   /* presents a message box; gives the button pressed, or -1 */
   int (*messageBox)(const char *text, const char *caption, unsigned style);
+  /* the system's record of the running program's file, in out (size bytes,
+   * terminated): its length; -1 when the system keeps none; size or more
+   * when it does not fit, out then holding nothing of use */
+  int (*programPath)(char *out, size_t size);
+  /* identity of the file at path, links followed: 0 with *id set, or -1 */
+  int (*fileIdentity)(const char *path, PLFileIdentity *id);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);
@@ -77,6 +91,9 @@ extern const char PLNullDevice[];
 extern const char PLNativeSeparator;
 /* The largest exit status the system hands on whole. */
 extern const int PLLargestExitStatus;
+/* 1 where \\server\share\ is a root, as a drive's C:\ is (Windows); 0
+ * where only a leading separator is (POSIX). */
+extern const int PLShareRoots;
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
 /* 1 when "PATH" is searched for a bare program name as POSIX searches it
@@ -88,6 +105,8 @@ extern const int PLPosixPathSearch;
 using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
+using quorvel::internal::PLFileIdentity;
+using quorvel::internal::PLShareRoots;
 using quorvel::internal::PLLargestExitStatus;
 using quorvel::internal::PLNativeSeparator;
 using quorvel::internal::PLNullDevice;

@@ -8,9 +8,10 @@
  *  1. "PATH" entries are separated by ':' (';' on the home platform).  An
  *     empty entry anywhere in the list, the last one included, is the
  *     working directory, as POSIX defines it (on the home platform the last
- *     entry always gets "/" and the name).  A bare name that gained ".exe"
- *     and is found on no entry is looked for again as written: that is the
- *     file a POSIX shell ran, such as an installed link <prefix>/bin/basefind.
+ *     entry always gets "/" and the name).  A bare name is looked for as
+ *     written first, in entry order, as a POSIX shell looks for it (such as
+ *     an installed link <prefix>/bin/basefind), and with ".exe" added only
+ *     when no entry holds it (installation.cpp, rule 1).
  *  2. File-system queries (status, access, change of directory) see every
  *     '\' as '/', since both are separators in this system; mode bits map
  *     directly (type mask 0xF000, regular 0x8000, directory 0x4000,
@@ -165,6 +166,26 @@ int posixMessageBox(const char *text, const char *caption, unsigned style) {
   return 1;
 }
 
+int posixProgramPath(char *out, size_t size) {
+  ssize_t length = readlink("/proc/self/exe", out, size);
+  if (length < 0)
+    return -1;
+  if (static_cast<size_t>(length) >= size)
+    return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+  out[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int posixFileIdentity(const char *path, PLFileIdentity *id) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  id->volume = static_cast<unsigned long long>(status.st_dev);
+  id->index = static_cast<unsigned long long>(status.st_ino);
+  return 0;
+}
+
 } // namespace
 
 namespace quorvel::internal {
@@ -174,6 +195,8 @@ const char PLPathListSeparator = ':';
 const int PLPosixPathSearch = 1;
 /* Decision 8. */
 const char PLNullDevice[] = "/dev/null";
+/* Decision 3. */
+const int PLShareRoots = 0;
 /* Decision 9. */
 const char PLNativeSeparator = '/';
 /* Decision 11. */
@@ -185,6 +208,7 @@ static constexpr PLCalls posixCalls = {
     posixFullPath,    posixWorkingDir,       posixChangeDir,
     strcmp, /* decision 10 */
     posixEnvironment, posixStreamDescriptor, posixMessageBox,
+    posixProgramPath, posixFileIdentity,
     malloc,           calloc,                realloc,
     free,
 };

@@ -53,6 +53,9 @@ char *windowsWorkingDir(char *buffer, size_t size) {
 
 const char *windowsEnvironment(const char *name) { return getenv(name); }
 
+int windowsProgramPath(char *, size_t) { return -1; }
+int windowsFileIdentity(const char *, PLFileIdentity *) { return -1; }
+
 /* Decision 1. */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
@@ -80,6 +83,7 @@ namespace quorvel::internal {
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
+const int PLShareRoots = 1;
 const char PLNativeSeparator = '\\';
 const int PLLargestExitStatus = INT_MAX;
 
@@ -90,6 +94,7 @@ static constexpr PLCalls windowsCalls = {
     windowsWorkingDir,       _chdir,
     _stricmp,                windowsEnvironment,
     windowsStreamDescriptor, windowsMessageBox,
+    windowsProgramPath,      windowsFileIdentity,
     malloc,                  calloc,
     realloc,                 free,
 };
