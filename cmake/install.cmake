@@ -14,9 +14,16 @@
 #   share/doc/basefind/             LICENSE, CHANGELOG.md
 #
 # tools/ and share/ sit directly in the prefix, whatever GNUInstallDirs says:
-# the locator finds the installation by that layout.  The tool, its link and
-# its man page come with the tool (QV_BUILD_TOOL).  Packages (cpack) only
-# when the project is the top level: CPack writes into the top build folder.
+# the locator finds the installation by that layout.  The type is pcb unless
+# QV_TOOL_TYPE says otherwise; other programs of the suite, below
+# root/tools, probe only for tools/pcb/bin/basefind.exe, so an installation
+# of another type serves only the tool itself and programs in its own bin/.
+# The tool, its link and its man page come with the tool (QV_BUILD_TOOL).
+# Packages (cpack) only when the project is the top level: CPack writes into
+# the top build folder.
+#
+# A shared library is found at run time through an rpath to the installed
+# lib/ that the CMake package and quorvel.pc hand to the programs they link.
 
 include(CMakePackageConfigHelpers)
 
@@ -26,6 +33,17 @@ set(QV_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/quorvel")
 # ---- The library ------------------------------------------------------------
 
 install(TARGETS quorvel EXPORT quorvelTargets)
+# A program linked with the shared library finds it at run time wherever it
+# is installed: the CMake package gives the program an rpath to the
+# package's own lib/ (relative to where the package is found), and so does
+# quorvel.pc (QV_PC_RPATH below).  A DLL is found beside the program or on
+# "PATH" instead.
+set(QV_PC_RPATH "")
+if(NOT QV_LIBRARY_IS_STATIC AND NOT WIN32)
+  target_link_options(quorvel INTERFACE
+    "$<INSTALL_INTERFACE:LINKER:-rpath,$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}>")
+  set(QV_PC_RPATH " -Wl,-rpath,\${libdir}")
+endif()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/quorvel"
                   "${PROJECT_BINARY_DIR}/include/quorvel"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
@@ -98,7 +116,14 @@ if(PROJECT_IS_TOP_LEVEL)
   if(QV_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
-  # The .deb installs into /opt/basefind (cmake/cpack-options.cmake).
+  # The .deb installs the tree into /usr/lib/basefind and links it into the
+  # system's usual places (cmake/cpack-options.cmake, cmake/deb-layout.cmake),
+  # which need to know the tree's layout.
+  set(CPACK_QV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(CPACK_QV_TOOL_TYPE "${QV_TOOL_TYPE}")
+  set(CPACK_QV_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+  set(CPACK_QV_MANDIR "${CMAKE_INSTALL_MANDIR}")
+  set(CPACK_QV_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake")
   include(CPack)
 endif()
