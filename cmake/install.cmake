@@ -100,5 +100,9 @@ if(PROJECT_IS_TOP_LEVEL)
   endif()
   # The .deb installs into /opt/basefind (cmake/cpack-options.cmake).
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake")
+  # Windows: a .zip and an installer instead (cmake/windows-package.cmake).
+  if(WIN32)
+    include("${PROJECT_SOURCE_DIR}/cmake/windows-package.cmake")
+  endif()
   include(CPack)
 endif()
