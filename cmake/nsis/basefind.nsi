@@ -18,10 +18,11 @@
 ;     the folder since stays, and so does the folder holding it.
 ;
 ; PATH is edited as one text in an NSIS variable, which holds at most
-; NSIS_MAX_STRLEN - 1 characters (1023 in Debian's build).  A longer PATH
-; would come back cut, so it is never edited: the installer stops before it
-; changes anything (unless the user chooses to install without the PATH
-; entry), and the uninstaller says which entry to remove by hand.
+; NSIS_MAX_STRLEN - 1 characters (1023 in Debian's build), so a PATH is
+; edited only when it has at most PATH_LIMIT characters, before and after.
+; A longer one would come back cut, so it is left alone: the installer stops
+; before it changes anything (unless the user chooses to install without
+; the PATH entry), and the uninstaller says which entry to remove by hand.
 
 Unicode true
 Target amd64-unicode
@@ -37,8 +38,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\basefind"
 !define UNINSTALLER "Uninstall.exe"
 !define TOOL_BIN "tools\${TOOL_TYPE}\bin"
-; The longest PATH text edited: the variable's room less one character, so
-; that the size check below (terminator included) is exact.
+; The longest PATH text edited.  ReadRegStr fills the whole variable with a
+; value stored without its terminator and cuts its last character: a text of
+; NSIS_MAX_STRLEN - 1 characters may be a longer one cut, one less is whole.
 !define /math PATH_LIMIT ${NSIS_MAX_STRLEN} - 2
 !define HKCU_HANDLE -2147483647 ; HKEY_CURRENT_USER, sign-extended as Windows has it
 !define RRF_ANY_NOEXPAND 0x1000ffff ; any type, %variables% left as written
