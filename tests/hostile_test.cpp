@@ -5,6 +5,8 @@
 // 1024 bytes and one that has been deleted.  Each ends with the right path
 // or a clear refusal (a message, a status other than 0, nothing on
 // standard output); none crashes or prints a path that is not the answer.
+// The rows' texts are written out in full: none holds a placeholder or a
+// ';', which the harness would read as the "PATH" separator.
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 namespace {
 
 using qvtest::backslashed;
+using qvtest::dirAt;
 using qvtest::RunResult;
 using qvtest::toolAt;
 using qvtest::ToolRow;
@@ -161,7 +164,7 @@ TEST_F(HostileInput, WorkingDirectoryLongerThan1024Bytes) {
   const std::string deep = longDirectory();
   const std::string base = deep.substr(0, deep.size() - std::string("/tools/T").size());
   ASSERT_GT(path(deep).size(), 1024u);
-  makeTree({qvtest::dirAt(deep), toolAt(deep + "/bin/basefind.exe")});
+  makeTree({dirAt(deep), toolAt(deep + "/bin/basefind.exe")});
   // Without a working directory to go on the tool gives no path, and a
   // start path that long is beyond the locator's buffers.
   const std::vector<ToolRow> rows = {
