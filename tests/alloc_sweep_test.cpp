@@ -28,7 +28,8 @@
 #include "quorvel/system.h"
 #include "quorvel/uttables.h"
 #include "support/failing_heap.h"
-#include "support/installation.h"
+#include "support/host.h"
+#include "support/tool_harness.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 using qvtest::ChildRequest;
 using qvtest::HeapCounts;
 using qvtest::RunResult;
+using qvtest::ToolRow;
 
 const std::string failureReport = "Memory Allocation failure in source file: ";
 
@@ -47,30 +49,21 @@ std::vector<std::string> planVariables(long failAt, long failFrom) {
 
 // ---- The tool ---------------------------------------------------------------
 
-struct Scenario {
-  const char *what;
-  std::string argv0;
-  std::vector<std::string> args;
-  std::vector<std::string> env;
-  std::string cwd;
-};
-
-class ToolAllocationSweep : public qvtest::Installation {
+class ToolAllocationSweep : public qvtest::ToolHarness {
 protected:
-  ToolAllocationSweep() : Installation(BASEFIND_FAILALLOC_EXE) {}
+  ToolAllocationSweep() : ToolHarness(BASEFIND_FAILALLOC_EXE) {}
 
   void SetUp() override {
-    if (PLPathListSeparator == ';')
+    if (qvtest::onWindows())
       GTEST_SKIP() << "hundreds of child processes: swept on POSIX hosts";
-    Installation::SetUp();
+    ToolHarness::SetUp();
   }
 
   // Runs the scenario with the extra variables; the count lands in report.
-  RunResult run(const Scenario &s, const std::vector<std::string> &extra) const {
-    std::vector<std::string> env = s.env;
-    env.push_back("QV_ALLOC_REPORT=" + report());
+  RunResult sweep(const ToolRow &scenario, const std::vector<std::string> &extra) const {
+    std::vector<std::string> env = {"QV_ALLOC_REPORT=" + report()};
     env.insert(env.end(), extra.begin(), extra.end());
-    return runTool(s.argv0, s.args, env, s.cwd);
+    return run(scenario, env);
   }
 
   std::string report() const { return path("allocations.txt"); }
@@ -83,22 +76,21 @@ protected:
 };
 
 TEST_F(ToolAllocationSweep, EveryFailingAllocationEndsCleanly) {
-  std::string sep(1, PLPathListSeparator);
   const std::string full = tool();
-  const std::vector<Scenario> scenarios = {
-      {"full start path", full, {"-t", "bin"}, {"PATH=/bin"}, ""},
-      {"bare name on PATH", "basefind", {"x"},
-       {"PATH=/nonexistent" + sep + path("inst/tools/pcb/bin")}, ""},
-      {"QUORVEL_INSTALL_DIR", path("elsewhere/prog"), {"x"},
-       {"PATH=/bin", "QUORVEL_INSTALL_DIR=" + path("q/tools/A")}, ""},
-      {"working directory", path("elsewhere/prog"), {"-s", "y"}, {"PATH=/bin"}, "work/tools/T"},
-      {"home from HOMEDRIVE and HOMEPATH", full, {"z"},
-       {"PATH=/bin", "HOMEDRIVE=C:", "HOMEPATH=\\Users\\x"}, ""},
+  // Each scenario's own answer is that of its run with no failure.
+  const std::vector<ToolRow> scenarios = {
+      {"full start path", full, {"-t", "bin"}, {"PATH=/bin"}},
+      {"bare name on PATH", "basefind", {"x"}, {"PATH=/nonexistent;{root}/inst/tools/pcb/bin"}},
+      {"QUORVEL_INSTALL_DIR", "{root}/elsewhere/prog", {"x"},
+       {"PATH=/bin", "QUORVEL_INSTALL_DIR={root}/q/tools/A"}},
+      {"working directory", "{root}/elsewhere/prog", {"-s", "y"}, {"PATH=/bin"}, "work/tools/T"},
+      {"home directory from HOMEDRIVE and HOMEPATH", full, {"z"},
+       {"PATH=/bin", "HOMEDRIVE=C:", "HOMEPATH=\\Users\\x"}},
   };
   long runs = 0, injected = 0;
   for (const auto &s : scenarios) {
     SCOPED_TRACE(s.what);
-    RunResult clean = run(s, {});
+    RunResult clean = sweep(s, {});
     ASSERT_EQ(clean.status, 0) << clean.err;
     ASSERT_NE(clean.out, "");
     HeapCounts counts = reportedCounts();
@@ -106,7 +98,7 @@ TEST_F(ToolAllocationSweep, EveryFailingAllocationEndsCleanly) {
     for (bool from : {false, true}) {
       for (long n = 1; n <= counts.made; n++) {
         SCOPED_TRACE((from ? "QV_FAIL_ALLOC_FROM=" : "QV_FAIL_ALLOC_AT=") + std::to_string(n));
-        RunResult result = run(s, from ? planVariables(0, n) : planVariables(n, 0));
+        RunResult result = sweep(s, from ? planVariables(0, n) : planVariables(n, 0));
         HeapCounts failing = reportedCounts();
         runs++;
         injected += failing.failed;

@@ -1,6 +1,6 @@
-// directories_test.cpp - the directory service (DR): the home text, the
-// current directory with its hooks and failures, full paths, comparison of
-// paths and change of directory.
+// directories_test.cpp - the directory service (DR): the home directory
+// text, the current directory with its hooks and failures, full paths,
+// comparison of paths and change of directory.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -45,10 +45,11 @@ void setFake(const char *name, const Text &value) {
     fakeVariables.erase(name);
 }
 
-// ---- The home text ---------------------------------------------------------
+// ---- The home directory text -----------------------------------------------
 
 // DRComputeHome is called directly, so it never touches the service's own
-// home text; its heap copies are tracked and given back after each test.
+// home directory text; its heap copies are tracked and given back after
+// each test.
 class HomeComputation : public ::testing::Test {
 protected:
   static void *trackedAllocate(size_t size) {
@@ -117,16 +118,18 @@ TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
   }
 }
 
-// The service's own home text is computed once per process, so these run in
-// a freshly started child whose "HOME" is set before the service starts.
+// The service's own home directory text is computed once per process, so
+// these run in a freshly started child whose "HOME" is set before the
+// service starts.
 const char *childHome;
 
 const char *environmentWithChildHome(const char *name) {
   return strcmp(name, "HOME") == 0 ? childHome : PLDefault.environment(name);
 }
 
-// Exits 0 when the home text is kept from the first use on, DRHome copies
-// it, and DRFullPath writes a path with no style of its own in its style.
+// Exits 0 when the home directory text is kept from the first use on,
+// DRHome copies it, and DRFullPath writes a path with no style of its own
+// in its style.
 void exitWhetherHomeIsKept(const char *home) {
   childHome = home;
   PL.environment = environmentWithChildHome;
@@ -159,7 +162,7 @@ TEST(HomeText, IsComputedOnceAndStylesFullPaths) {
   qvtest::FreshChildren fresh; // a fresh process each
   for (const char *home : {"C:\\Users\\x", "/home/x", ""})
     EXPECT_EXIT(exitWhetherHomeIsKept(home), ::testing::ExitedWithCode(0), "")
-        << "home text \"" << home << "\"";
+        << "home directory text \"" << home << "\"";
 }
 
 // ---- First use -------------------------------------------------------------

@@ -5,52 +5,31 @@
 // 1024 bytes and one that has been deleted.  Each ends with the right path
 // or a clear refusal (a message, a status other than 0, nothing on
 // standard output); none crashes or prints a path that is not the answer.
+// The rows' texts are written out in full: none holds a placeholder or a
+// ';', which the harness would read as the "PATH" separator.
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "support/installation.h"
+#include "support/host.h"
 #include "support/text.h"
+#include "support/tool_harness.h"
 
 namespace {
 
 using qvtest::backslashed;
-using qvtest::ChildRequest;
+using qvtest::dirAt;
 using qvtest::RunResult;
+using qvtest::toolAt;
+using qvtest::ToolRow;
 
-struct Case {
-  const char *what;
-  std::string argv0;
-  std::vector<std::string> args;
-  std::vector<std::string> env;  // the whole environment, but for the
-                                 // default home
-  std::string cwd;               // relative to the tree, or absolute
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class HostileInput : public qvtest::Installation {
+class HostileInput : public qvtest::ToolHarness {
 protected:
   void SetUp() override {
     // Byte-exact names (not UTF-8 everywhere), a deleted working directory
     // and POSIX "PATH" lists: these cases are for POSIX hosts.
-    if (PLPathListSeparator == ';')
+    if (qvtest::onWindows())
       GTEST_SKIP() << "hostile byte sequences are tested on POSIX hosts";
-    Installation::SetUp();
-  }
-
-  RunResult run(const Case &c) const { return runTool(c.argv0, c.args, c.env, c.cwd); }
-
-  void expectAll(const std::vector<Case> &cases) const {
-    for (const auto &c : cases) {
-      SCOPED_TRACE(c.what);
-      RunResult result = run(c);
-      EXPECT_EQ(result.signal, 0);
-      EXPECT_EQ(result.status, c.status);
-      EXPECT_EQ(result.out, c.out);
-      EXPECT_EQ(result.err, c.err);
-    }
+    ToolHarness::SetUp();
   }
 
   // A directory below the tree whose path is longer than 1024 bytes.
@@ -69,9 +48,9 @@ TEST_F(HostileInput, BytesOfAnyKindInNamesAndPaths) {
   const std::string utf8 = "r\xc3\xa9sum\xc3\xa9/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt";
   const std::string invalid = "\xff\xfe\x80\xc3(bad\xed\xa0\x80";
   const std::string controls = "a\tb\x01\x7f\x1b[31mred\r";
-  installTool("\xc3\xa9\xff\x01 dir/tools/pcb/bin/basefind.exe");
-  installTool("tab\there/tools/pcb/bin/basefind.exe");
-  const std::vector<Case> cases = {
+  makeTree({toolAt("\xc3\xa9\xff\x01 dir/tools/pcb/bin/basefind.exe"),
+            toolAt("tab\there/tools/pcb/bin/basefind.exe")});
+  const std::vector<ToolRow> rows = {
       {"UTF-8 name", tool(), {utf8}, plainEnv, "", 0, share + utf8 + "\n", ""},
       {"invalid UTF-8 name", tool(), {invalid}, plainEnv, "", 0, share + invalid + "\n", ""},
       {"control characters in the name", tool(), {controls}, plainEnv, "", 0,
@@ -86,13 +65,13 @@ TEST_F(HostileInput, BytesOfAnyKindInNamesAndPaths) {
        {"PATH=/nonexistent:" + path("\xc3\xa9\xff\x01 dir/tools/pcb/bin")}, "", 0,
        path("\xc3\xa9\xff\x01 dir/share/pcb/x\n"), ""},
   };
-  expectAll(cases);
+  expectAll(rows);
 }
 
 TEST_F(HostileInput, TextsOfAHundredThousandCharacters) {
   const std::string huge(100000, 'n');
   const std::string tooLong = " is too long to search for the installation.\n";
-  const std::vector<Case> cases = {
+  const std::vector<ToolRow> rows = {
       {"start path", "/" + huge + "/basefind.exe", {}, plainEnv, "", 2, "",
        "The program path" + tooLong},
       {"bare program name", huge, {}, plainEnv, "", 2, "", "The program name" + tooLong},
@@ -112,14 +91,14 @@ TEST_F(HostileInput, TextsOfAHundredThousandCharacters) {
        {"PATH=/bin", "HOMEDRIVE=C:", "HOMEPATH=\\" + huge}, "", 0,
        path("inst/share/pcb/x\n"), ""},
   };
-  expectAll(cases);
+  expectAll(rows);
 }
 
 TEST_F(HostileInput, PathOfThousandsOfEntries) {
   std::string missing, empty(5000, ':');
   for (int i = 0; i < 5000; i++)
     missing += "/nonexistent/entry" + std::to_string(i) + ":";
-  const std::vector<Case> cases = {
+  const std::vector<ToolRow> rows = {
       {"the installation last", "basefind", {"x"},
        {"PATH=" + missing + path("inst/tools/pcb/bin")}, "", 0, path("inst/share/pcb/x\n"), ""},
       {"empty entries: the working directory", "basefind", {"-t"}, {"PATH=" + empty},
@@ -127,12 +106,12 @@ TEST_F(HostileInput, PathOfThousandsOfEntries) {
       {"no entry holds it", "basefind", {}, {"PATH=" + missing + "/last"}, "work/tools/T", 0,
        path("work/share/T\n"), ""},
   };
-  expectAll(cases);
+  expectAll(rows);
 }
 
 TEST_F(HostileInput, SeparatorsAlone) {
   const std::string share = path("inst/share/pcb");
-  const std::vector<Case> cases = {
+  const std::vector<ToolRow> rows = {
       {"start path /", "/", {}, plainEnv, "work/tools/T", 0, path("work/share/T\n"), ""},
       {"start path ////", "////", {"x"}, plainEnv, "work/tools/T", 0, path("work/share/T/x\n"), ""},
       {"start path of backslashes", "\\\\\\", {}, plainEnv, "work/tools/T", 0,
@@ -152,14 +131,14 @@ TEST_F(HostileInput, SeparatorsAlone) {
       {"the root as working directory", path("elsewhere/prog"), {"x"}, plainEnv, "/", 0,
        "/share/x\n", ""},
   };
-  expectAll(cases);
+  expectAll(rows);
 }
 
 TEST_F(HostileInput, ColonsAndDriveForms) {
   const std::string share = path("inst/share/pcb");
   // On POSIX a drive means nothing: C: is a name in the working directory.
-  installTool("w/C:/tools/pcb/bin/basefind.exe");
-  const std::vector<Case> cases = {
+  makeTree({toolAt("w/C:/tools/pcb/bin/basefind.exe")});
+  const std::vector<ToolRow> rows = {
       {"start path :", ":", {}, plainEnv, "work/tools/T", 0, path("work/share/T\n"), ""},
       {"name :", tool(), {":"}, plainEnv, "", 0, share + "\n", ""},
       {"name C:", tool(), {"C:"}, plainEnv, "", 0, share + "\n", ""},
@@ -178,32 +157,31 @@ TEST_F(HostileInput, ColonsAndDriveForms) {
       {"a drive-form bare name", "C:basefind.exe", {"-t"}, {"PATH=" + path("w")}, "work/tools/T",
        0, path("work/tools/T\n"), ""},
   };
-  expectAll(cases);
+  expectAll(rows);
 }
 
 TEST_F(HostileInput, WorkingDirectoryLongerThan1024Bytes) {
   const std::string deep = longDirectory();
   const std::string base = deep.substr(0, deep.size() - std::string("/tools/T").size());
   ASSERT_GT(path(deep).size(), 1024u);
-  makeDir(deep);
-  installTool(deep + "/bin/basefind.exe");
+  makeTree({dirAt(deep), toolAt(deep + "/bin/basefind.exe")});
   // Without a working directory to go on the tool gives no path, and a
   // start path that long is beyond the locator's buffers.
-  const std::vector<Case> cases = {
+  const std::vector<ToolRow> rows = {
       {"the working directory as fallback", path("elsewhere/prog"), {}, plainEnv, deep, 1, "",
        "getwd error\n"},
       {"a full start path", path(deep + "/bin/basefind.exe"), {"x"}, plainEnv, deep, 2, "",
        "The program path is too long to search for the installation.\n"},
   };
-  expectAll(cases);
+  expectAll(rows);
   // From a relative start, the installation is the right one or none: a
   // relative path is no answer.
-  for (const Case &c : std::vector<Case>{
+  for (const ToolRow &row : std::vector<ToolRow>{
            {"a relative start path", "bin/basefind.exe", {"x"}, plainEnv, deep, 0, "", ""},
            {"a relative QUORVEL_INSTALL_DIR", path("elsewhere/prog"), {"x"},
             {"PATH=/bin", "QUORVEL_INSTALL_DIR=../../tools/T"}, deep, 0, "", ""}}) {
-    SCOPED_TRACE(c.what);
-    RunResult result = run(c);
+    SCOPED_TRACE(row.what);
+    RunResult result = run(row);
     EXPECT_EQ(result.signal, 0);
     if (result.status == 0) {
       EXPECT_EQ(result.out, path(base + "/share/T/x\n"));
@@ -215,31 +193,32 @@ TEST_F(HostileInput, WorkingDirectoryLongerThan1024Bytes) {
 }
 
 TEST_F(HostileInput, DeletedWorkingDirectory) {
-  // A shell enters the directory, removes it and then becomes the tool.
-  int made = 0;
-  auto runIn = [&](const std::string &argv0, const std::vector<std::string> &env) {
-    std::string gone = "gone" + std::to_string(made++) + "/tools/T";
-    makeDir(gone);
-    ChildRequest child;
-    child.program = "/bin/bash";
-    child.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && exec -a \"$2\" \"$3\" x", "bash",
-                 path(gone), argv0, tool()};
-    child.env = env;
-    return Installation::run(child);
-  };
-  RunResult full = runIn(tool(), {"PATH=/bin"});
-  EXPECT_EQ(full.status, 0);
-  EXPECT_EQ(full.out, path("inst/share/pcb/x\n"));
-  EXPECT_EQ(full.err, "");
-
-  RunResult relative = runIn("bin/basefind.exe", {"PATH=/bin"});
-  EXPECT_EQ(relative.status, 1);
-  EXPECT_EQ(relative.out, "");
-  EXPECT_EQ(relative.err, "getwd error\n");
+  // Each row's working directory is removed before the tool starts.
+  expectAll({
+      {.what = "a full start path",
+       .argv0 = tool(),
+       .args = {"x"},
+       .env = {"PATH=/bin"},
+       .cwd = "gone/tools/T",
+       .out = path("inst/share/pcb/x\n"),
+       .cwdRemoved = true},
+      {.what = "a relative start path",
+       .argv0 = "bin/basefind.exe",
+       .args = {"x"},
+       .env = {"PATH=/bin"},
+       .cwd = "gone/tools/T",
+       .status = 1,
+       .err = "getwd error\n",
+       .cwdRemoved = true},
+  });
 
   // A relative installation directory names no place without a working
   // directory: a relative path is no answer.
-  RunResult install = runIn(path("elsewhere/prog"), {"PATH=/bin", "QUORVEL_INSTALL_DIR=inst/tools/T"});
+  RunResult install = run({.argv0 = path("elsewhere/prog"),
+                           .args = {"x"},
+                           .env = {"PATH=/bin", "QUORVEL_INSTALL_DIR=inst/tools/T"},
+                           .cwd = "gone/tools/T",
+                           .cwdRemoved = true});
   EXPECT_EQ(install.signal, 0);
   EXPECT_NE(install.status, 0) << install.out;
   EXPECT_EQ(install.out, "");

@@ -7,72 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "support/host.h"
-#include "support/installation.h"
-#include "support/text.h"
+#include "support/tool_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qvtest::ChildRequest;
-using qvtest::replaceAll;
+using qvtest::dirAt;
+using qvtest::fileAt;
+using qvtest::linkAt;
 using qvtest::plainEnvironment;
 using qvtest::RunResult;
+using qvtest::toolAt;
+using qvtest::ToolRow;
 
-struct Case {
-  std::string what;
-  std::string argv0;
-  std::vector<std::string> args;
-  std::vector<std::string> env;  // the whole environment (the default home added)
-  std::string cwd;               // relative to the tree
-  int status;
-  std::string out;               // {root} is the tree's root, {up} its parent
-  std::string err;
-};
-
-class LocatorTool : public qvtest::Installation {
+class LocatorTool : public qvtest::ToolHarness {
 protected:
-  // {root} the tree's root, {up} its parent; ';' the "PATH" separator.
-  std::string expand(std::string text) const {
-    replaceAll(text, "{root}", root_);
-    replaceAll(text, "{up}", fs::path(root_).parent_path().generic_string());
-    replaceAll(text, ";", std::string(1, PLPathListSeparator));
-    return text;
-  }
-
-  RunResult run(const Case &c, const std::vector<std::string> &extraEnv = {}) const {
-    std::vector<std::string> args, env = extraEnv;
-    for (const auto &arg : c.args)
-      args.push_back(expand(arg));
-    for (const auto &entry : c.env)
-      env.push_back(expand(entry));
-    return runTool(expand(c.argv0), args, env, c.cwd);
-  }
-  using Installation::run;
-
-  void expectAll(const std::vector<Case> &cases) const {
-    for (const auto &c : cases) {
-      SCOPED_TRACE(c.what);
-      RunResult result = run(c);
-      EXPECT_EQ(result.out, expand(c.out));
-      EXPECT_EQ(result.err, expand(c.err));
-      EXPECT_EQ(result.status, c.status);
-    }
-  }
-
-  void link(const std::string &rel, const std::string &target) const {
-    fs::create_directories(fs::path(path(rel)).parent_path());
-    fs::create_symlink(expand(target), path(rel));
-  }
-
   // The search buffer holds 512 bytes: every level of a start path that
   // fits is probed, the longer probe (pcb\bin\basefind.exe) included, and a
   // longer start path is refused.  For each length L, a start D/s/prog
   // beside the locator's directory D = I/tools/cad/bin, with I deep enough
   // that D/s is L bytes long.
-  std::vector<Case> startDirectoriesOfLength(const std::vector<size_t> &lengths) const {
-    std::vector<Case> cases;
+  std::vector<ToolRow> startDirectoriesOfLength(const std::vector<size_t> &lengths) const {
+    std::vector<ToolRow> rows;
     for (size_t length : lengths) {
       const std::string below = "/I/tools/cad/bin/s";
       std::string base = "deep" + std::to_string(length);
@@ -90,13 +48,13 @@ protected:
       std::string what = "a start directory of " + std::to_string(path(base + below).size()) +
                          " bytes";
       if (start.size() < 512)
-        cases.push_back({what, start, {}, plainEnvironment(), "", 0,
-                         path(base) + "/I/share/cad\n", ""});
+        rows.push_back({what, start, {}, plainEnvironment(), "", 0,
+                        path(base) + "/I/share/cad\n", ""});
       else
-        cases.push_back({what, start, {}, plainEnvironment(), "", 2, "",
-                         "The program path is too long to search for the installation.\n"});
+        rows.push_back({what, start, {}, plainEnvironment(), "", 2, "",
+                        "The program path is too long to search for the installation.\n"});
     }
-    return cases;
+    return rows;
   }
 };
 
@@ -107,24 +65,26 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
   if (qvtest::onWindows())
     GTEST_SKIP() << "symbolic links and POSIX \"PATH\" rules: POSIX hosts";
   // Links as POSIX systems install commands, and as stores share files.
-  link("ubin/basefind.exe", locator);
-  link("ubin/bf", locator);
-  link("prefix/bin/basefind", "../tools/pcb/bin/basefind.exe");  // relative, no .exe
-  installTool("prefix/tools/pcb/bin/basefind.exe");
-  installTool("store/basefind-1.0");
-  link("inst2/tools/pcb/bin/basefind.exe", "{root}/store/basefind-1.0");
-  link("linkedroot", "{root}/inst");
-  link("chain/bf", "{root}/mid/basefind.exe");
-  link("mid/basefind.exe", "../inst/tools/pcb/bin/basefind.exe");
-  link("loop/a", "b");
-  link("loop/b", "a");
-  link("dangling/bf", "{root}/nowhere/basefind.exe");
-  installTool("plain/bin/basefind.exe");
-  makeDir("inst/tools/cad/bin");
-  makeDir("dirprog/basefind.exe");
-  makeFile("inst/share/pcb/doc/env.cfg", "X=1\n");
+  makeTree({
+      linkAt("ubin/basefind.exe", locator),
+      linkAt("ubin/bf", locator),
+      linkAt("prefix/bin/basefind", "../tools/pcb/bin/basefind.exe"),  // relative, no .exe
+      toolAt("prefix/tools/pcb/bin/basefind.exe"),
+      toolAt("store/basefind-1.0"),
+      linkAt("inst2/tools/pcb/bin/basefind.exe", "{root}/store/basefind-1.0"),
+      linkAt("linkedroot", "{root}/inst"),
+      linkAt("chain/bf", "{root}/mid/basefind.exe"),
+      linkAt("mid/basefind.exe", "../inst/tools/pcb/bin/basefind.exe"),
+      linkAt("loop/a", "b"),
+      linkAt("loop/b", "a"),
+      linkAt("dangling/bf", "{root}/nowhere/basefind.exe"),
+      toolAt("plain/bin/basefind.exe"),
+      dirAt("inst/tools/cad/bin"),
+      dirAt("dirprog/basefind.exe"),
+      fileAt("inst/share/pcb/doc/env.cfg", "X=1\n"),
+  });
 
-  std::vector<Case> cases = {
+  std::vector<ToolRow> rows = {
       // The four link layouts.
       {"a link named basefind.exe on PATH", "basefind.exe", {"-t", "bin"},
        {"PATH=/nonexistent;{root}/ubin"}, "", 0, "{root}/inst/tools/pcb/bin\n", ""},
@@ -168,17 +128,16 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
   for (size_t length = 480; length <= 500; length++)
     lengths.push_back(length);
   lengths.insert(lengths.end(), {506, 507});  // start paths of 511 and 512 bytes
-  for (const Case &c : startDirectoriesOfLength(lengths))
-    cases.push_back(c);
-  expectAll(cases);
+  for (const ToolRow &row : startDirectoriesOfLength(lengths))
+    rows.push_back(row);
+  expectAll(rows);
 }
 
 // A traced run prints the same path and ends with the same status; its
 // lines, each beginning with the program name, name every probe.
 TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
-  makeDir("inst/tools/pcb/bin/sub");
-  makeFile("m/share/T/sub/env", "X=1\n");
-  const std::vector<Case> cases = {
+  makeTree({dirAt("inst/tools/pcb/bin/sub"), fileAt("m/share/T/sub/env", "X=1\n")});
+  const std::vector<ToolRow> rows = {
       {"a program below bin", "{root}/inst/tools/pcb/bin/sub/prog", {"-t", "x"}, plainEnv, "", 0,
        "{root}/inst/tools/pcb/x\n", ""},
       {"a bare name on PATH", "basefind", {"y"}, {"PATH={root}/elsewhere;{root}/inst/tools/pcb/bin"},
@@ -188,20 +147,20 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
       {"a refusal", "{root}/" + std::string(600, 'a') + "/prog", {}, plainEnv, "", 2, "",
        "The program path is too long to search for the installation.\n"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    RunResult plain = run(c), traced = run(c, {"QUORVEL_TRACE=1"});
+  for (const ToolRow &row : rows) {
+    SCOPED_TRACE(row.what);
+    RunResult plain = run(row), traced = run(row, {"QUORVEL_TRACE=1"});
     EXPECT_EQ(traced.out, plain.out);
     EXPECT_EQ(traced.status, plain.status);
-    EXPECT_EQ(plain.out, expand(c.out));
-    EXPECT_EQ(plain.err, expand(c.err));
-    EXPECT_NE(traced.err.find(expand(c.err)), std::string::npos);
+    EXPECT_EQ(plain.out, expand(row.out));
+    EXPECT_EQ(plain.err, expand(row.err));
+    EXPECT_NE(traced.err.find(expand(row.err)), std::string::npos);
     // Each line begins with the program name: the start path's stem.
-    std::string stem = fs::path(expand(c.argv0)).stem().string();
+    std::string stem = fs::path(expand(*row.argv0)).stem().string();
     for (size_t at = 0; at < traced.err.size();) {
       size_t end = traced.err.find('\n', at);
       std::string line = traced.err.substr(at, end - at);
-      if (line + "\n" != expand(c.err)) {
+      if (line + "\n" != expand(row.err)) {
         EXPECT_EQ(line.rfind(stem + ": ", 0), 0u) << line;
       }
       at = end == std::string::npos ? end : end + 1;
@@ -209,7 +168,7 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   }
   // The probes of the walk from bin/sub, in order, and where the answer
   // came from.
-  RunResult traced = run(cases[0], {"QUORVEL_TRACE=1"});
+  RunResult traced = run(rows[0], {"QUORVEL_TRACE=1"});
   const std::string sub = expand("{root}/inst/tools/pcb/bin/sub/");
   const std::vector<std::string> lines = {
       "prog: start path \"" + sub + "prog\"\n",
@@ -226,7 +185,7 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
     at = found == std::string::npos ? at : found + line.size();
   }
   // Disabled by an empty value.
-  EXPECT_EQ(run(cases[0], {"QUORVEL_TRACE="}).err, "");
+  EXPECT_EQ(run(rows[0], {"QUORVEL_TRACE="}).err, "");
 }
 
 TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {
@@ -236,7 +195,7 @@ TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {
   child.program = "/bin/sh";
   child.argv = {"sh", "-c", "exec \"$0\" -t >/dev/full", tool()};
   child.env = {"PATH=/bin"};
-  RunResult result = run(child);
+  RunResult result = runChild(child);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,

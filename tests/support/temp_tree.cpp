@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/placeholders.h"
+
 namespace fs = std::filesystem;
 
 namespace qvtest {
@@ -62,6 +64,10 @@ std::string TempTree::path(const std::string &rel) const {
   return rel.empty() ? root_ : root_ + "/" + rel;
 }
 
+std::string TempTree::expand(const std::string &text) const {
+  return expandPlaceholders(text, root_);
+}
+
 void TempTree::makeDir(const std::string &rel) const {
   fs::create_directories(fromText(path(rel)));
 }
@@ -82,6 +88,33 @@ void TempTree::installTool(const std::string &rel, const std::string &built) con
   fs::copy_file(fromText(built), file,
                 fs::copy_options::overwrite_existing);
   fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+}
+
+void TempTree::makeLink(const std::string &rel, const std::string &target) const {
+  fs::path link = fromText(path(rel));
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(fromText(target), link);
+}
+
+void TempTree::makeTree(const std::vector<TreeEntry> &entries) const {
+  for (const TreeEntry &entry : entries) {
+    const std::string &rel = entry.path;
+    switch (entry.kind) {
+    case TreeEntry::Kind::directory:
+      makeDir(rel);
+      break;
+    case TreeEntry::Kind::file:
+    case TreeEntry::Kind::executable:
+      makeFile(rel, entry.text, entry.kind == TreeEntry::Kind::executable);
+      break;
+    case TreeEntry::Kind::program:
+      installTool(rel, entry.text);
+      break;
+    case TreeEntry::Kind::link:
+      makeLink(rel, expand(entry.text));
+      break;
+    }
+  }
 }
 
 }  // namespace qvtest

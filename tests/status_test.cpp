@@ -1,6 +1,7 @@
-// system_test.cpp - exit status, checked memory and the emergency reserve,
-// message formatting and routing, and the default sink with and without a
-// console.
+// status_test.cpp - the status module (status.cpp): exit status, checked
+// memory and the emergency reserve, message formatting and routing, and the
+// default sink with and without a console, in process and in a real
+// program without one.
 #include <gtest/gtest.h>
 
 #include <limits.h>

@@ -1,0 +1,100 @@
+// tool_harness.cpp - the tool installed in a temporary tree, and its runner.
+#include "support/tool_harness.h"
+
+#include "platform/platform.h"
+#include "support/host.h"
+
+namespace qvtest {
+
+namespace {
+
+bool names(const std::string &entry, const char *name) {
+  return entry.rfind(std::string(name) + "=", 0) == 0;
+}
+
+bool namesAHome(const std::vector<std::string> &env) {
+  for (const auto &entry : env)
+    if (entry == noHome || names(entry, "HOME") || names(entry, "HOMEDRIVE") ||
+        names(entry, "HOMEPATH"))
+      return true;
+  return false;
+}
+
+bool absolute(const std::string &path) {
+  return !path.empty() &&
+         (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
+}  // namespace
+
+std::vector<std::string> plainEnvironment() {
+  return {std::string("PATH=/usr/bin") + PLPathListSeparator + "/bin"};
+}
+
+void ToolHarness::SetUp() {
+  TempTree::SetUp();
+  if (HasFatalFailure())
+    return;
+  makeTree({toolAt("inst/tools/pcb/bin/basefind.exe", built_), dirAt("inst/share/pcb"),
+            dirAt("elsewhere"), dirAt("work/tools/T")});
+}
+
+std::string ToolHarness::tool() const { return path("inst/tools/pcb/bin/basefind.exe"); }
+
+RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &extraEnv) const {
+  ChildRequest child;
+  child.program = expand(row.program);
+  if (!child.program.empty() && !absolute(child.program))
+    child.program = path(child.program);
+  if (row.argv0)
+    child.argv.push_back(expand(*row.argv0));
+  for (const auto &arg : row.args)
+    child.argv.push_back(expand(arg));
+  for (const auto &entry : row.env)
+    child.env.push_back(expand(entry));
+  child.env.insert(child.env.end(), extraEnv.begin(), extraEnv.end());
+  child.cwd = expand(row.cwd);
+  return row.cwdRemoved ? runInRemovedDirectory(child) : runChild(child);
+}
+
+void ToolHarness::expectAll(const std::vector<ToolRow> &rows) const {
+  for (const ToolRow &row : rows) {
+    SCOPED_TRACE(row.what);
+    RunResult result = run(row);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, expand(row.out));
+    EXPECT_EQ(result.err, expand(row.err));
+  }
+}
+
+RunResult ToolHarness::runChild(ChildRequest request) const {
+  if (request.program.empty())
+    request.program = tool();
+  if (!absolute(request.cwd))
+    request.cwd = path(request.cwd);
+  if (!namesAHome(request.env))
+    request.env.push_back(defaultHome);
+  std::erase(request.env, noHome);
+  return runProcess(request);
+}
+
+// A shell enters the directory, removes it and then becomes the program.
+RunResult ToolHarness::runInRemovedDirectory(const ChildRequest &child) const {
+  if (onWindows() || absolute(child.cwd) || child.argv.empty()) {
+    ADD_FAILURE() << "a removed working directory needs a POSIX host, a directory below "
+                     "the tree and an argv[0]";
+    return {};
+  }
+  makeDir(child.cwd);
+  ChildRequest shell;
+  shell.program = "/bin/bash";
+  shell.argv = {"bash", "-c", "cd \"$1\" && rmdir \"$1\" && shift && exec -a \"$1\" \"${@:2}\"",
+                "bash", path(child.cwd), child.argv[0],
+                child.program.empty() ? tool() : child.program};
+  shell.argv.insert(shell.argv.end(), child.argv.begin() + 1, child.argv.end());
+  shell.env = child.env;
+  return runChild(shell);
+}
+
+}  // namespace qvtest
