@@ -7,15 +7,19 @@
 
 #include "quorvel/version.h"
 #include "support/host.h"
-#include "support/installation.h"
+#include "support/tool_harness.h"
 
 namespace {
 
 using qvtest::ChildRequest;
 using qvtest::RunResult;
 
-class HelpAndVersion : public qvtest::Installation {
+class HelpAndVersion : public qvtest::ToolHarness {
 protected:
+  RunResult runTool(const std::string &argv0, const std::vector<std::string> &args,
+                    const std::vector<std::string> &env) const {
+    return run(qvtest::ToolRow{.argv0 = argv0, .args = args, .env = env});
+  }
   // The tool started by its full path with args, in the plain environment.
   RunResult runWith(const std::vector<std::string> &args) const {
     return runTool(tool(), args, qvtest::plainEnvironment());
@@ -103,7 +107,7 @@ TEST_F(HelpAndVersion, UnwritableOutputIsAFailure) {
     child.argv = {tool(), first};
     child.env = qvtest::plainEnvironment();
     child.closeStdout = true;
-    EXPECT_EQ(run(child).status, 1);
+    EXPECT_EQ(runChild(child).status, 1);
   }
 }
 
@@ -117,7 +121,7 @@ TEST_F(HelpAndVersion, AFullStandardOutputSaysWhy) {
     child.argv = {"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", tool(),
                   first == "usage" ? "--help" : "--version"};
     child.env = {"PATH=/bin"};
-    RunResult result = run(child);
+    RunResult result = runChild(child);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,

@@ -133,6 +133,137 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
   expectAll(rows);
 }
 
+// Where the program really is, however it was started: the file the shell
+// ran, links on any component of its path, and the system's record of the
+// running program when argv[0] leads nowhere or to another file.  Each row
+// runs the file a shell would run (or, for a launcher's display name, the
+// program named).
+TEST_F(LocatorTool, AnswersFromWhereTheProgramReallyIs) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links and POSIX \"PATH\" rules: POSIX hosts";
+  makeTree({
+      // Two installations; the first reached through its installed command.
+      toolAt("a/tools/pcb/bin/basefind.exe"),
+      linkAt("a/bin/basefind", "../tools/pcb/bin/basefind.exe"),
+      toolAt("b/tools/pcb/bin/basefind.exe"),
+      // Folders linked into the installation from a home directory.
+      linkAt("h/u/pcbbin", "{root}/inst/tools/pcb/bin"),
+      linkAt("h/u/pcb", "{root}/inst/tools/pcb"),
+      linkAt("h/u/apps/bin", "../../../inst/tools/pcb/bin"),
+      linkAt("h/u/up2", "{root}/inst/tools"),
+      // Another program of the suite, its folder linked.
+      toolAt("inst/tools/cad/bin/prog"),
+      linkAt("cadbin", "{root}/inst/tools/cad/bin"),
+      // A relative file link below a relative folder link: the target is
+      // read where the link really is (s/phys/deep/bin), which leads to
+      // s/inst; read against the spelling s/alias/bin it would be the
+      // tree's own inst.
+      dirAt("s/phys/deep/bin"),
+      linkAt("s/alias", "phys/deep"),
+      linkAt("s/phys/deep/bin/basefind", "../../../inst/tools/pcb/bin/basefind.exe"),
+      toolAt("s/inst/tools/pcb/bin/basefind.exe"),
+      // A chain through a folder link, then a file link whose relative
+      // target, read against the spelling c1/c2/c3/fl, would be c1/c2's
+      // installation.
+      linkAt("c1/c2/c3/fl", "{root}/x/flreal"),
+      linkAt("x/flreal/bf", "../../inst/tools/pcb/bin/basefind.exe"),
+      toolAt("c1/c2/inst/tools/pcb/bin/basefind.exe"),
+      // Folders that point at each other.
+      linkAt("lp/a", "b"),
+      linkAt("lp/b", "a"),
+  });
+  const std::vector<ToolRow> rows = {
+      {"two installations on PATH: the one whose command the shell ran", "basefind", {"-t", "bin"},
+       {"PATH={root}/a/bin;{root}/b/tools/pcb/bin"}, "", 0, "{root}/a/tools/pcb/bin\n"},
+      {"a trailing ':' in PATH and another installation's bin as working directory", "basefind",
+       {"-t"}, {"PATH={root}/a/bin;"}, "b/tools/pcb/bin", 0, "{root}/a/tools/pcb\n"},
+      {"a linked folder on PATH", "basefind.exe", {"-t", "bin"}, {"PATH={root}/h/u/pcbbin"}, "", 0,
+       "{root}/inst/tools/pcb/bin\n"},
+      {"a linked type folder in the start path", "{root}/h/u/pcb/bin/basefind.exe", {"-t"},
+       plainEnv, "", 0, "{root}/inst/tools/pcb\n"},
+      {"a relative folder link on PATH", "basefind.exe", {}, {"PATH={root}/h/u/apps/bin"}, "", 0,
+       "{root}/inst/share/pcb\n"},
+      {"a folder link two levels up", "{root}/h/u/up2/pcb/bin/basefind.exe", {"-t"}, plainEnv, "",
+       0, "{root}/inst/tools/pcb\n"},
+      {"another program of the suite through a linked folder on PATH", "prog", {"-t"},
+       {"PATH={root}/cadbin"}, "", 0, "{root}/inst/tools/pcb\n"},
+      {"a relative link below a relative folder link", "basefind", {"-t"},
+       {"PATH={root}/s/alias/bin"}, "", 0, "{root}/s/inst/tools/pcb\n"},
+      {"a chain through a folder link and a file link", "{root}/c1/c2/c3/fl/bf", {"-t"}, plainEnv, "", 0,
+       "{root}/inst/tools/pcb\n"},
+      {"a launcher's display name, not on PATH", "PCB Locate", {"-t"}, plainEnv, "", 0,
+       "{root}/inst/tools/pcb\n", "", "inst/tools/pcb/bin/basefind.exe"},
+      {"a bare name that PATH finds as another file", "basefind", {"-t"},
+       {"PATH={root}/b/tools/pcb/bin"}, "", 0, "{root}/inst/tools/pcb\n", "",
+       "inst/tools/pcb/bin/basefind.exe"},
+      // The fallbacks still decide for a program outside any installation.
+      {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 0,
+       "{root}/work/share/T/x\n"},
+      {"a program outside any installation takes QUORVEL_INSTALL_DIR", "{root}/outside/prog",
+       {"-t"}, {"PATH=/usr/bin", "QUORVEL_INSTALL_DIR={root}/b/tools/pcb"}, "", 0,
+       "{root}/b/tools/pcb\n"},
+      {"outside any installation, the display name falls back", "PCB Locate", {"x"}, plainEnv,
+       "work/tools/T", 0, "{root}/work/share/T/x\n"},
+  };
+  expectAll(rows);
+}
+
+// The trace names the source of the start path, each link and the
+// component it was found on, and the identity check's verdict.
+TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links and POSIX \"PATH\" rules: POSIX hosts";
+  makeTree({linkAt("h/pcb", "{root}/inst/tools/pcb"), toolAt("b/tools/pcb/bin/basefind.exe"),
+            toolAt("a/tools/pcb/bin/basefind.exe"),
+            linkAt("a/bin/basefind", "../tools/pcb/bin/basefind.exe")});
+  struct Row {
+    ToolRow row;
+    std::vector<std::string> lines;  // in this order in the trace
+  };
+  const std::string inst = "{root}/inst/tools/pcb/bin/basefind.exe";
+  const std::vector<Row> rows = {
+      {{"a linked folder", "{root}/h/pcb/bin/basefind.exe", {"-t"}, plainEnv, "", 0,
+        "{root}/inst/tools/pcb\n"},
+       {"basefind: folder \"{root}/h/pcb\" is a symbolic link to \"{root}/inst/tools/pcb\": "
+        "following it to \"" + inst + "\"\n",
+        "basefind: \"" + inst + "\" sits in an installation's layout\n"}},
+      // The name as written first: the command the shell ran, before the
+      // other installation's basefind.exe.
+      {{"the command the shell ran", "basefind", {"-t"},
+        {"PATH={root}/b/tools/pcb/bin;{root}/a/bin"}, "", 0, "{root}/a/tools/pcb\n"},
+       {"basefind: PATH candidate \"{root}/b/tools/pcb/bin/basefind\": not found\n",
+        "basefind: PATH candidate \"{root}/a/bin/basefind\": found\n",
+        "basefind: \"{root}/a/bin/basefind\" is the running program\n"}},
+      {{"another file on PATH", "basefind", {"-t"}, {"PATH={root}/b/tools/pcb/bin"}, "", 0,
+        "{root}/inst/tools/pcb\n", "", "inst/tools/pcb/bin/basefind.exe"},
+       {"basefind: PATH candidate \"{root}/b/tools/pcb/bin/basefind\": not found\n",
+        "basefind: \"{root}/b/tools/pcb/bin/basefind.exe\" is not the running program \"" + inst +
+            "\"\n",
+        "basefind: start path \"" + inst +
+            "\" from the system's record of the running program: the PATH entry is another "
+            "file\n",
+        "basefind: type directory \"{root}/inst/tools/pcb\" from the walk\n"}},
+      {{"a display name", "PCB Locate", {"-t"}, plainEnv, "", 0, "{root}/inst/tools/pcb\n", "",
+        "inst/tools/pcb/bin/basefind.exe"},
+       {"PCB Locate: no PATH entry holds the program\n",
+        "PCB Locate: start path \"" + inst +
+            "\" from the system's record of the running program: no program file was found\n"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.row.what);
+    RunResult plain = run(row.row), traced = run(row.row, {"QUORVEL_TRACE=1"});
+    EXPECT_EQ(plain.out, expand(row.row.out));
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_EQ(traced.status, plain.status);
+    size_t at = 0;
+    for (const std::string &line : row.lines) {
+      size_t found = traced.err.find(expand(line), at);
+      EXPECT_NE(found, std::string::npos) << expand(line) << "in\n" << traced.err;
+      at = found == std::string::npos ? at : found + line.size();
+    }
+  }
+}
+
 // A traced run prints the same path and ends with the same status; its
 // lines, each beginning with the program name, name every probe.
 TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {

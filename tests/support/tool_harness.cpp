@@ -1,6 +1,10 @@
 // tool_harness.cpp - the tool installed in a temporary tree, and its runner.
 #include "support/tool_harness.h"
 
+#include <string.h>
+
+#include <filesystem>
+
 #include "platform/platform.h"
 #include "support/host.h"
 
@@ -25,6 +29,27 @@ bool absolute(const std::string &path) {
          (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
 }
 
+bool holdsSeparator(const std::string &text) {
+  return text.find_first_of("/\\") != std::string::npos;
+}
+
+// A file that a shell can run: a regular file, with an execute bit on POSIX.
+bool runnable(const std::filesystem::path &file) {
+  std::error_code error;
+  auto status = std::filesystem::status(file, error);
+  if (error || !std::filesystem::is_regular_file(status))
+    return false;
+  using std::filesystem::perms;
+  return onWindows() || (status.permissions() & perms::owner_exec) != perms::none;
+}
+
+std::string valueOf(const std::vector<std::string> &env, const char *name) {
+  for (const auto &entry : env)
+    if (names(entry, name))
+      return entry.substr(strlen(name) + 1);
+  return "";
+}
+
 }  // namespace
 
 std::vector<std::string> plainEnvironment() {
@@ -36,10 +61,40 @@ void ToolHarness::SetUp() {
   if (HasFatalFailure())
     return;
   makeTree({toolAt("inst/tools/pcb/bin/basefind.exe", built_), dirAt("inst/share/pcb"),
-            dirAt("elsewhere"), dirAt("work/tools/T")});
+            dirAt("elsewhere"), dirAt("work/tools/T"), toolAt("outside/prog", built_)});
 }
 
 std::string ToolHarness::tool() const { return path("inst/tools/pcb/bin/basefind.exe"); }
+
+std::string ToolHarness::outsideTool() const { return path("outside/prog"); }
+
+std::string ToolHarness::fileRun(const std::string &argv0, const std::string &cwd,
+                                 const std::vector<std::string> &env) const {
+  namespace fs = std::filesystem;
+  fs::path directory = absolute(cwd) ? fs::path(cwd) : fs::path(path(cwd));
+  if (holdsSeparator(argv0)) {
+    fs::path file = absolute(argv0) ? fs::path(argv0) : directory / argv0;
+    return runnable(file) ? file.string() : outsideTool();
+  }
+  // The shell's search: the name as written, then with ".exe" where it
+  // has no extension; an empty entry is the working directory.
+  std::vector<std::string> names = {argv0};
+  if (fs::path(argv0).extension().empty())
+    names.push_back(argv0 + ".exe");
+  const std::string list = valueOf(env, "PATH");
+  for (const std::string &name : names)
+    for (size_t at = 0; !list.empty() && at <= list.size();) {
+      size_t end = list.find(PLPathListSeparator, at);
+      if (end == std::string::npos)
+        end = list.size();
+      std::string entry = list.substr(at, end - at);
+      fs::path file = entry.empty() ? directory / name : fs::path(entry) / name;
+      if (runnable(file))
+        return file.string();
+      at = end + 1;
+    }
+  return outsideTool();
+}
 
 RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &extraEnv) const {
   ChildRequest child;
@@ -54,6 +109,10 @@ RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &e
     child.env.push_back(expand(entry));
   child.env.insert(child.env.end(), extraEnv.begin(), extraEnv.end());
   child.cwd = expand(row.cwd);
+  if (child.program.empty())
+    child.program = child.argv.empty() || child.argv[0].empty() || row.cwdRemoved
+                        ? outsideTool()
+                        : fileRun(child.argv[0], child.cwd, child.env);
   return row.cwdRemoved ? runInRemovedDirectory(child) : runChild(child);
 }
 

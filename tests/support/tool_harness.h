@@ -6,6 +6,7 @@
 //   inst/tools/pcb/bin/basefind.exe   the tool, installed as type pcb
 //   inst/share/pcb/                   its share directory
 //   elsewhere/                        outside every installation
+//   outside/prog                      a copy of the tool outside every installation
 //   work/tools/T/                     a working directory in a tools tree
 //
 // A test is a table of rows:
@@ -56,7 +57,7 @@ struct ToolRow {
   std::string out = "";                       // expected standard output
   std::string err = "";                       // expected standard error
   std::string program = "";                   // the file run: below the tree unless absolute;
-                                              // "" the installed tool
+                                              // "" the file a shell runs for argv0 (fileRun)
   bool cwdRemoved = false;                    // the working directory is made, then removed
                                               // before the tool starts (POSIX hosts)
 };
@@ -69,6 +70,16 @@ protected:
 
   // Full path of the installed tool.
   std::string tool() const;
+  // A copy of the tool outside every installation: what runs when a row's
+  // argv[0] names no file (a launcher's display name, a removed working
+  // directory), so that the system's record of the running program leads
+  // nowhere and the fallbacks decide.
+  std::string outsideTool() const;
+  // The file a shell runs for argv0 in cwd with env's "PATH": argv0 itself
+  // when it holds a separator, else the first entry holding the name as
+  // written, then with ".exe"; outsideTool() when there is no such file.
+  std::string fileRun(const std::string &argv0, const std::string &cwd,
+                      const std::vector<std::string> &env) const;
 
   // Runs the row (its placeholders expanded) as a child; extraEnv joins its
   // environment.
