@@ -253,9 +253,9 @@ int FTIsDirectory(const char *path) {
 
 namespace quorvel::internal {
 
-FTFinding FTFindProgram(const char *path) {
+FTFinding FTFindProgram(const char *path, PLFileIdentity *id) {
   unsigned mode;
-  if (PL.fileMode(path, &mode) != 0)
+  if ((id != nullptr ? PL.fileStatus(path, &mode, id) : PL.fileMode(path, &mode)) != 0)
     return FTFinding::nothing;
   if ((mode & PL_TYPE_MASK) != PL_REGULAR)
     return FTFinding::notRegular;
@@ -276,6 +276,8 @@ int DRProgramPath(char *out, size_t size) {
 }
 
 int DRFileIdentity(const char *path, PLFileIdentity *id) { return PL.fileIdentity(path, id); }
+
+int DRProgramIdentity(PLFileIdentity *id) { return PL.programIdentity(id); }
 
 } // namespace quorvel::internal
 

@@ -19,7 +19,9 @@ namespace quorvel::internal {
 /* What a file status finds at a path, as a program search sees it: a
  * program is a regular file with the execute bit, never a directory. */
 enum class FTFinding { nothing, notRegular, notExecutable, program };
-FTFinding FTFindProgram(const char *path);
+/* With id, the file's identity too, in the same query where the system
+ * allows (both fields 0 when it cannot be had). */
+FTFinding FTFindProgram(const char *path, PLFileIdentity *id = nullptr);
 
 /* The target of the symbolic link path, in out (size bytes, terminated):
  * its length; -1 when path is no link (or cannot be read); size or more
@@ -36,6 +38,8 @@ int DRProgramPath(char *out, size_t size);
 
 /* Which file path names, links followed: 0 with *id set, or -1. */
 int DRFileIdentity(const char *path, PLFileIdentity *id);
+/* Which file the running program is: 0 with *id set, or -1. */
+int DRProgramIdentity(PLFileIdentity *id);
 
 /* Forgets the home directory text, CurrentDirBuffer and the hooks, as in a new
  * process: the next use starts the service again.  It releases nothing: the
@@ -48,6 +52,7 @@ void DRStartAfresh(void);
 
 using quorvel::internal::DREnvironment;
 using quorvel::internal::DRFileIdentity;
+using quorvel::internal::DRProgramIdentity;
 using quorvel::internal::DRProgramPath;
 using quorvel::internal::DRReadLink;
 using quorvel::internal::DRStartAfresh;

@@ -154,9 +154,10 @@ const char *findingText(FTFinding finding) {
   }
 }
 
-/* Tests path as a program, with a trace line of what kind. */
-bool isProgram(const char *path, const char *kind) {
-  FTFinding finding = FTFindProgram(path);
+/* Tests path as a program, with a trace line of what kind; id, when
+ * given, receives the file's identity. */
+bool isProgram(const char *path, const char *kind, PLFileIdentity *id = nullptr) {
+  FTFinding finding = FTFindProgram(path, id);
   TRSay(kind, " \"", path, "\": ", findingText(finding), nullptr);
   return finding == FTFinding::program;
 }
@@ -203,8 +204,11 @@ bool inInstallationLayout(const char *typeDirectory) {
 enum class Walk { found, nothing, refused };
 enum class Follow { followed, noLink, ended, refused };
 
-/* Links followed in this search, against maxLinkHops. */
+/* Links followed in this walk, against maxLinkHops. */
 int linkHops;
+/* The full start path of the last walk, so that a walk from the system's
+ * record is not made again from the same path. */
+char walkedStart[searchSize];
 
 /* Reads the link at path into target (FN_PATH_SIZE bytes).  A target that
  * does not fit is refused, never cut. */
@@ -375,6 +379,7 @@ enum class Record { never, whenNothingFound, instead };
  * search holds the type directory; nothing also when the walk's answer
  * does not sit in an installation's layout and onlyLayout is set. */
 Walk walkFromStart(char *search, const char *path, bool onlyLayout = false) {
+  char full[FN_PATH_SIZE];
   /* Walking up a relative path would stop at its first component and take
    * that for the root, and "." or ".." components would be taken for
    * directories. */
@@ -382,7 +387,7 @@ Walk walkFromStart(char *search, const char *path, bool onlyLayout = false) {
     refuseTooLong("The program path");
     return Walk::refused;
   }
-  char plain[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  char plain[FN_PATH_SIZE];
   if (FNPlainForm(plain, sizeof plain, path) && strcmp(plain, path) != 0) {
     TRSay("program path \"", path, "\" read as \"", plain, "\"", nullptr);
     path = plain; /* \\?\C:\x is C:\x, whose levels the walk knows */
@@ -397,6 +402,11 @@ Walk walkFromStart(char *search, const char *path, bool onlyLayout = false) {
     refuseTooLong("The program path");
     return Walk::refused;
   }
+  if (onlyLayout && strcmp(start, walkedStart) == 0) {
+    TRSay("\"", start, "\" was walked already", nullptr);
+    return Walk::nothing;
+  }
+  strcpy(walkedStart, start);
   linkHops = 0;
   bool inLayout = false;
   Walk walk = walkFollowingLinks(search, &inLayout);
@@ -431,19 +441,16 @@ bool walkFromRecord(char *search, const char *why) {
 }
 
 /* The identity check of rule 6: false only when the system says the file
- * at candidate is not the running program. */
-bool isRunningProgram(const char *candidate) {
-  char record[FN_PATH_SIZE];
-  PLFileIdentity found, running;
-  int length = DRProgramPath(record, sizeof record);
-  if (length < 0 || length >= static_cast<int>(sizeof record) ||
-      DRFileIdentity(candidate, &found) != 0 || DRFileIdentity(record, &running) != 0) {
+ * at candidate (whose identity is found) is not the running program. */
+bool isRunningProgram(const char *candidate, const PLFileIdentity &found) {
+  PLFileIdentity running;
+  if ((found.volume == 0 && found.index == 0) || DRProgramIdentity(&running) != 0) {
     TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
     return true;
   }
   bool same = found.volume == running.volume && found.index == running.index;
-  TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program \"",
-        same ? "" : record, same ? "" : "\"", nullptr);
+  TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program",
+        nullptr);
   return same;
 }
 
@@ -527,14 +534,14 @@ bool pathCandidate(char *candidate, const char *entry, size_t length,
 }
 
 /* Looks for program along the "PATH" value; true with the program's path
- * in candidate (nameSize bytes). */
-bool searchPath(char *candidate, const char *path, const char *program) {
+ * in candidate (nameSize bytes) and its identity in *id. */
+bool searchPath(char *candidate, const char *path, const char *program, PLFileIdentity *id) {
   for (const char *entry = path;;) {
     const char *next = strchr(entry, PLPathListSeparator);
     size_t length = next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry);
     /* An entry too long to form a candidate is passed over. */
     if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
-        isProgram(candidate, "PATH candidate"))
+        isProgram(candidate, "PATH candidate", id))
       return true;
     if (next == nullptr)
       return false;
@@ -601,16 +608,18 @@ int INRegisterProgram(const char *name) {
   /* Rule 1: on POSIX the name as written first, the file a shell ran, and
    * the name with ".exe" only when no entry holds that. */
   char candidate[nameSize];
+  PLFileIdentity identity;
   bool asWritten = PLPosixPathSearch && extension[0] == '\0';
-  bool found = (asWritten && searchPath(candidate, path, name)) ||
-               searchPath(candidate, path, program);
+  bool found = (asWritten && searchPath(candidate, path, name, &identity)) ||
+               searchPath(candidate, path, program, &identity);
   if (!found) {
     TRSay("no PATH entry holds the program", nullptr);
     findInstallation(".", Record::whenNothingFound);
     return 0;
   }
   findInstallation(candidate,
-                   isRunningProgram(candidate) ? Record::whenNothingFound : Record::instead);
+                   isRunningProgram(candidate, identity) ? Record::whenNothingFound
+                                                         : Record::instead);
   return 0;
 }
 
@@ -624,6 +633,7 @@ void findInstallation(const char *path, Record record) {
   char search[searchRoom], work[searchSize];
   /* "." means that no program file was found. */
   bool found = false;
+  walkedStart[0] = '\0';
   if (record == Record::instead) {
     found = walkFromRecord(search, "the PATH entry is another file");
   } else if (path[0] != '\0' && strcmp(path, ".") != 0) {

@@ -237,8 +237,7 @@ TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
       {{"another file on PATH", "basefind", {"-t"}, {"PATH={root}/b/tools/pcb/bin"}, "", 0,
         "{root}/inst/tools/pcb\n", "", "inst/tools/pcb/bin/basefind.exe"},
        {"basefind: PATH candidate \"{root}/b/tools/pcb/bin/basefind\": not found\n",
-        "basefind: \"{root}/b/tools/pcb/bin/basefind.exe\" is not the running program \"" + inst +
-            "\"\n",
+        "basefind: \"{root}/b/tools/pcb/bin/basefind.exe\" is not the running program\n",
         "basefind: start path \"" + inst +
             "\" from the system's record of the running program: the PATH entry is another "
             "file\n",

@@ -75,6 +75,12 @@ struct PLCalls {
   int (*programPath)(char *out, size_t size);
   /* identity of the file at path, links followed: 0 with *id set, or -1 */
   int (*fileIdentity)(const char *path, PLFileIdentity *id);
+  /* fileMode and fileIdentity in one query where the system has one: 0
+   * with *mode set and *id set, both fields 0 when the identity cannot be
+   * had; -1 as fileMode */
+  int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id);
+  /* identity of the running program's file: 0 with *id set, or -1 */
+  int (*programIdentity)(PLFileIdentity *id);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

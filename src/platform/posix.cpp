@@ -176,14 +176,45 @@ int posixProgramPath(char *out, size_t size) {
   return static_cast<int>(length);
 }
 
+void identityOf(const struct stat &status, PLFileIdentity *id) {
+  id->volume = static_cast<unsigned long long>(status.st_dev);
+  id->index = static_cast<unsigned long long>(status.st_ino);
+}
+
 int posixFileIdentity(const char *path, PLFileIdentity *id) {
   char native[nativePathSize];
   struct stat status;
   if (!toNative(path, native) || stat(native, &status) != 0)
     return -1;
-  id->volume = static_cast<unsigned long long>(status.st_dev);
-  id->index = static_cast<unsigned long long>(status.st_ino);
+  identityOf(status, id);
   return 0;
+}
+
+/* One stat gives both. */
+int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
+  identityOf(status, id);
+  return 0;
+}
+
+int posixProgramIdentity(PLFileIdentity *id) {
+#if defined(__linux__)
+  struct stat status; /* the kernel's link reaches the running file itself */
+  if (stat("/proc/self/exe", &status) != 0)
+    return -1;
+  identityOf(status, id);
+  return 0;
+#else
+  char path[PATH_MAX];
+  int length = posixProgramPath(path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return posixFileIdentity(path, id);
+#endif
 }
 
 } // namespace
@@ -208,7 +239,8 @@ static constexpr PLCalls posixCalls = {
     posixFullPath,    posixWorkingDir,       posixChangeDir,
     strcmp, /* decision 10 */
     posixEnvironment, posixStreamDescriptor, posixMessageBox,
-    posixProgramPath, posixFileIdentity,
+    posixProgramPath, posixFileIdentity,     posixFileStatus,
+    posixProgramIdentity,
     malloc,           calloc,                realloc,
     free,
 };

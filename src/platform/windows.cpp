@@ -56,6 +56,24 @@ const char *windowsEnvironment(const char *name) { return getenv(name); }
 int windowsProgramPath(char *, size_t) { return -1; }
 int windowsFileIdentity(const char *, PLFileIdentity *) { return -1; }
 
+/* The runtime's status for the mode, as every query has it; the identity
+ * from the file itself. */
+int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+  if (windowsFileMode(path, mode) != 0)
+    return -1;
+  if (windowsFileIdentity(path, id) != 0)
+    *id = PLFileIdentity{};
+  return 0;
+}
+
+int windowsProgramIdentity(PLFileIdentity *id) {
+  char path[32768 * 3];
+  int length = windowsProgramPath(path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileIdentity(path, id);
+}
+
 /* Decision 1. */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
@@ -95,6 +113,7 @@ static constexpr PLCalls windowsCalls = {
     _stricmp,                windowsEnvironment,
     windowsStreamDescriptor, windowsMessageBox,
     windowsProgramPath,      windowsFileIdentity,
+    windowsFileStatus,       windowsProgramIdentity,
     malloc,                  calloc,
     realloc,                 free,
 };
