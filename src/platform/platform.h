@@ -37,6 +37,14 @@
 
 namespace quorvel::internal {
 
+/* Which file a path names, links followed: two paths name the same file
+ * when both fields are equal.  Device and inode on POSIX; the volume's
+ * serial number and the file index on Windows. */
+struct PLFileIdentity {
+  unsigned long long volume; /* the file system that holds the file */
+  unsigned long long index;  /* the file within it */
+};
+
 struct PLCalls {
   /* file status: 0 and *mode, or -1 */
   int (*fileMode)(const char *path, unsigned *mode);
@@ -60,6 +68,12 @@ struct PLCalls {
   int (*streamDescriptor)(FILE *stream);
   /* presents a message box; gives the button pressed, or -1 */
   int (*messageBox)(const char *text, const char *caption, unsigned style);
+  /* the system's record of the running program's file, in out (size bytes,
+   * terminated): its length; -1 when the system keeps none; size or more
+   * when it does not fit, out then holding nothing of use */
+  int (*programPath)(char *out, size_t size);
+  /* identity of the file at path, links followed: 0 with *id set, or -1 */
+  int (*fileIdentity)(const char *path, PLFileIdentity *id);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);
@@ -80,6 +94,7 @@ extern const int PLPosixPathSearch;
 
 using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
+using quorvel::internal::PLFileIdentity;
 using quorvel::internal::PLDefault;
 using quorvel::internal::PLPathListSeparator;
 using quorvel::internal::PLPosixPathSearch;

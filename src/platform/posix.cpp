@@ -40,6 +40,15 @@
  *       followed the same way;
  *     - at most 40 hops in one search; a loop, a dangling link or more
  *       hops end the walk with nothing found, and the fallbacks decide.
+ *  8. The system's record of the running program's file: on Linux the link
+ *     /proc/self/exe, where the kernel marks a file removed since it was
+ *     started with " (deleted)", which is dropped (kept only when a file of
+ *     that very name is the running program); on macOS
+ *     _NSGetExecutablePath; on FreeBSD the kern.proc.pathname sysctl.
+ *     Other systems keep none (-1).  The compiler's own system macros pick
+ *     the one that is built.
+ *  9. A file's identity is stat's device and inode (links followed), the
+ *     path read as decision 2 reads it.
  */
 #include "platform/platform.h"
 
@@ -51,6 +60,15 @@
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <stdint.h>
+#elif defined(__FreeBSD__)
+#include <errno.h>
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -209,6 +227,84 @@ int posixMessageBox(const char *text, const char *caption, unsigned style) {
   return 1;
 }
 
+/* "size or more": the answer of a call whose result does not fit. */
+[[maybe_unused]] int doesNotFit(size_t size) {
+  return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+}
+
+#if defined(__linux__)
+/* Copies the name (length bytes) into out, terminated; its length, or
+ * doesNotFit. */
+int copyName(const char *name, size_t length, char *out, size_t size) {
+  if (length >= size || length >= INT_MAX)
+    return doesNotFit(size);
+  memcpy(out, name, length);
+  out[length] = '\0';
+  return static_cast<int>(length);
+}
+
+/* Decision 8: the kernel's " (deleted)" after the name of a removed file. */
+size_t withoutDeletedMark(const char *name, size_t length) {
+  static const char mark[] = " (deleted)";
+  const size_t markLength = sizeof mark - 1;
+  if (length <= markLength || memcmp(name + length - markLength, mark, markLength) != 0)
+    return length;
+  /* A file really named so, that is the running program, keeps its name. */
+  struct stat named, running;
+  if (stat(name, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+      named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+    return length;
+  return length - markLength;
+}
+
+/* Decision 8: the kernel gives at most PATH_MAX - 1 bytes here. */
+int posixProgramPath(char *out, size_t size) {
+  char name[PATH_MAX + 1];
+  ssize_t length = readlink("/proc/self/exe", name, sizeof name - 1);
+  if (length <= 0)
+    return -1;
+  name[length] = '\0';
+  return copyName(name, withoutDeletedMark(name, static_cast<size_t>(length)), out, size);
+}
+#elif defined(__APPLE__)
+/* Decision 8: the call says -1 when out is too small. */
+int posixProgramPath(char *out, size_t size) {
+  uint32_t capacity = size < UINT32_MAX ? static_cast<uint32_t>(size) : UINT32_MAX;
+  if (capacity == 0 || _NSGetExecutablePath(out, &capacity) != 0)
+    return doesNotFit(size);
+  size_t length = strlen(out);
+  return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
+}
+#elif defined(__FreeBSD__)
+/* Decision 8: ENOMEM when out is too small; the length counts the zero. */
+int posixProgramPath(char *out, size_t size) {
+  int request[4] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+  size_t length = size;
+  if (size == 0)
+    return doesNotFit(size);
+  if (sysctl(request, 4, out, &length, nullptr, 0) != 0)
+    return errno == ENOMEM ? doesNotFit(size) : -1;
+  length = strnlen(out, size);
+  if (length == size)
+    return doesNotFit(size);
+  return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
+}
+#else
+/* Decision 8. */
+int posixProgramPath(char *, size_t) { return -1; }
+#endif
+
+/* Decision 9. */
+int posixFileIdentity(const char *path, PLFileIdentity *id) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  id->volume = static_cast<unsigned long long>(status.st_dev);
+  id->index = static_cast<unsigned long long>(status.st_ino);
+  return 0;
+}
+
 } // namespace
 
 namespace quorvel::internal {
@@ -223,6 +319,7 @@ static constexpr PLCalls posixCalls = {
     posixFullPath,    posixWorkingDir,       posixChangeDir,
     strcasecmp,
     posixEnvironment, posixStreamDescriptor, posixMessageBox,
+    posixProgramPath, posixFileIdentity,
     malloc,           calloc,                realloc,
     free,
 };
