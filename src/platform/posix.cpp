@@ -39,6 +39,17 @@
  * 11. An exit status above 255 ends the process with 255: POSIX hands on
  *     only the low 8 bits, which would turn 256 into success.  The exit
  *     handlers still see the status as given.
+ * 12. The system's record of the running program's file: on Linux the link
+ *     /proc/self/exe, where the kernel marks a file removed since it was
+ *     started with " (deleted)", which is dropped (kept only when a file of
+ *     that very name is the running program); on macOS
+ *     _NSGetExecutablePath; on FreeBSD the kern.proc.pathname sysctl.
+ *     Other systems keep none (-1).  The compiler's own system macros pick
+ *     the one that is built.  The running program's identity is, on Linux,
+ *     one stat of /proc/self/exe, which reaches the running file itself.
+ * 13. A file's identity is stat's device and inode (links followed), the
+ *     path read as decision 2 reads it; a status query gives the mode and
+ *     the identity at once.
  */
 #include "platform/platform.h"
 
@@ -52,6 +63,15 @@
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <stdint.h>
+#elif defined(__FreeBSD__)
+#include <errno.h>
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -166,21 +186,79 @@ int posixMessageBox(const char *text, const char *caption, unsigned style) {
   return 1;
 }
 
-int posixProgramPath(char *out, size_t size) {
-  ssize_t length = readlink("/proc/self/exe", out, size);
-  if (length < 0)
-    return -1;
-  if (static_cast<size_t>(length) >= size)
-    return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+/* "size or more": the answer of a call whose result does not fit. */
+[[maybe_unused]] int doesNotFit(size_t size) {
+  return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+}
+
+#if defined(__linux__)
+/* Copies the name (length bytes) into out, terminated; its length, or
+ * doesNotFit. */
+int copyName(const char *name, size_t length, char *out, size_t size) {
+  if (length >= size || length >= INT_MAX)
+    return doesNotFit(size);
+  memcpy(out, name, length);
   out[length] = '\0';
   return static_cast<int>(length);
 }
+
+/* Decision 12: the kernel's " (deleted)" after the name of a removed file. */
+size_t withoutDeletedMark(const char *name, size_t length) {
+  static const char mark[] = " (deleted)";
+  const size_t markLength = sizeof mark - 1;
+  if (length <= markLength || memcmp(name + length - markLength, mark, markLength) != 0)
+    return length;
+  /* A file really named so, that is the running program, keeps its name. */
+  struct stat named, running;
+  if (stat(name, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+      named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+    return length;
+  return length - markLength;
+}
+
+/* Decision 12: the kernel gives at most PATH_MAX - 1 bytes here. */
+int posixProgramPath(char *out, size_t size) {
+  char name[PATH_MAX + 1];
+  ssize_t length = readlink("/proc/self/exe", name, sizeof name - 1);
+  if (length <= 0)
+    return -1;
+  name[length] = '\0';
+  return copyName(name, withoutDeletedMark(name, static_cast<size_t>(length)), out, size);
+}
+#elif defined(__APPLE__)
+/* Decision 12: the call says -1 when out is too small. */
+int posixProgramPath(char *out, size_t size) {
+  uint32_t capacity = size < UINT32_MAX ? static_cast<uint32_t>(size) : UINT32_MAX;
+  if (capacity == 0 || _NSGetExecutablePath(out, &capacity) != 0)
+    return doesNotFit(size);
+  size_t length = strlen(out);
+  return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
+}
+#elif defined(__FreeBSD__)
+/* Decision 12: ENOMEM when out is too small; the length counts the zero. */
+int posixProgramPath(char *out, size_t size) {
+  int request[4] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+  size_t length = size;
+  if (size == 0)
+    return doesNotFit(size);
+  if (sysctl(request, 4, out, &length, nullptr, 0) != 0)
+    return errno == ENOMEM ? doesNotFit(size) : -1;
+  length = strnlen(out, size);
+  if (length == size)
+    return doesNotFit(size);
+  return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
+}
+#else
+/* Decision 12. */
+int posixProgramPath(char *, size_t) { return -1; }
+#endif
 
 void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->volume = static_cast<unsigned long long>(status.st_dev);
   id->index = static_cast<unsigned long long>(status.st_ino);
 }
 
+/* Decision 13. */
 int posixFileIdentity(const char *path, PLFileIdentity *id) {
   char native[nativePathSize];
   struct stat status;
@@ -201,6 +279,7 @@ int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
   return 0;
 }
 
+/* Decision 12. */
 int posixProgramIdentity(PLFileIdentity *id) {
 #if defined(__linux__)
   struct stat status; /* the kernel's link reaches the running file itself */

@@ -1,23 +1,64 @@
-/* windows.cpp - the platform interface on Windows, on the C runtime itself.
+/* windows.cpp - the platform interface on Windows, on the C runtime itself
+ * where it has the call.
  *
  * This file may hold only code that works on every Windows system.  Each
- * call is the runtime's own, with its own answers (drive letters, "C:"
- * relative paths, UNC names, the mode bits it reports); only two results
- * are brought to the interface's convention:
+ * call the runtime has is the runtime's own, with its own answers (drive
+ * letters, "C:" relative paths, UNC names, the mode bits it reports); the
+ * decisions below say where a result is brought to the interface's
+ * convention and where the system's own calls take over:
  *
  *  1. A standard stream with no output behind it (a program without a
  *     console, a child started with no standard error) has descriptor -1;
  *     the runtime says -2, or gives a descriptor with no handle behind it.
  *  2. A message box that cannot be shown gives -1; the system says 0 (and
  *     Wine without a display -1).
- *  3. Symbolic links are not read: the read-link call reports every path as
- *     "not a link", and the locator takes what the file status (which goes
- *     through links) finds.
+ *  3. Symbolic links and junctions (reparse points) are read, so that the
+ *     locator follows them as it follows POSIX links: a symbolic link gives
+ *     its target, a relative one as it is written; a junction (mount point)
+ *     gives the folder it stands for.  Targets in the system's \??\ and
+ *     \\?\ forms are given in their plain forms (C:\x, \\server\share\x);
+ *     a mounted volume, which has no plain form, is no link.  Any other
+ *     reparse point (an App Execution Alias, a cloud file) is no link
+ *     either: the locator takes it where it sits.
+ *  4. Where the system gives no target one hop at a time, the final path
+ *     of the opened file counts as the one hop.  Wine shows the links made
+ *     on its host (a Unix link inside the prefix or on drive Z:, the file's
+ *     own or one of its folders') only so: no reparse data, but a final
+ *     path that differs from the path's own full form.  The two are
+ *     compared without regard to case, and with short (8.3) names of the
+ *     full form made long, so that neither counts as a link.  A final path
+ *     on a share for a path the user gave with a drive letter is not
+ *     taken: a drive letter is never turned into a network name.
+ *  5. Long paths: a query of a path of MAX_PATH bytes or more (the text
+ *     itself, or the working directory and a relative text together) goes
+ *     through the wide calls, the path converted from UTF-8, made full
+ *     with GetFullPathNameW and given in the \\?\ form (\\?\UNC\ for a
+ *     share), which the system takes up to 32767 characters.  The answers
+ *     are the C runtime's (see windowsLongFileMode): shorter paths keep the
+ *     runtime's own calls.  A full path, a working directory and the
+ *     change of directory are given in the plain form: a working directory
+ *     in the \\?\ form would pass it on to every relative path.  A byte
+ *     count is never smaller than the system's count of UTF-16 units, so
+ *     every path the runtime would refuse takes the wide way.  The
+ *     application manifest declares the programs long-path aware
+ *     (cmake/windows-app.manifest), so that a system set to allow it also
+ *     takes a long working directory.
+ *  6. The calls that need a file's handle (its identity, its reparse data,
+ *     its final path) open it with CreateFileW, sharing it with every
+ *     other user and with FILE_FLAG_BACKUP_SEMANTICS so that a folder
+ *     opens too; the identity is the volume serial number and the file
+ *     index of GetFileInformationByHandle.
+ *  7. The system's record of the running program is GetModuleFileNameW,
+ *     asked with a buffer that grows until the name fits, converted to
+ *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
+ *     that is not valid UTF-16 has no UTF-8 form: the system keeps none.
  */
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <winioctl.h>
 
 #include <direct.h>
 #include <io.h>
@@ -27,11 +68,161 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <wchar.h>
 
 namespace {
 
+/* Room for a path in UTF-16 units, its terminator included: the
+ * interface's paths are far shorter (the locator's stop at 1024 bytes);
+ * one that does not fit fails its query. */
+constexpr size_t widePathSize = 4096;
+/* The longest name the system keeps, in UTF-16 units. */
+constexpr DWORD longestSystemName = 32768;
+
+// ---- Texts: UTF-8 and UTF-16, plain and \\?\ forms --------------------------
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+/* "size or more": the answer of a call whose result does not fit. */
+int doesNotFit(size_t size) {
+  return static_cast<int>(size < INT_MAX ? size : INT_MAX);
+}
+
+/* path (UTF-8) in UTF-16; false when it is not valid UTF-8 or does not fit
+ * size units. */
+bool toWide(const char *path, wchar_t *out, size_t size) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, out,
+                             static_cast<int>(size)) > 0;
+}
+
+/* text in UTF-8, in out (size bytes): its length, doesNotFit, or -1 when
+ * text is not valid UTF-16. */
+int toUtf8(const wchar_t *text, char *out, size_t size) {
+  int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1,
+                                   nullptr, 0, nullptr, nullptr);
+  if (needed <= 0)
+    return -1;
+  if (static_cast<size_t>(needed) > size)
+    return doesNotFit(size);
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, needed,
+                      nullptr, nullptr);
+  return needed - 1;
+}
+
+/* The plain form of a path in the system's \\?\ or \??\ form, in place
+ * where it has one:
+ *   \\?\C:\x => C:\x      \\?\UNC\server\share\x => \\server\share\x
+ *   \??\C:\x => C:\x      C:\x, \\server\x, x    => themselves
+ *   \\?\Volume{...}\x     => null (no plain form) */
+wchar_t *plainForm(wchar_t *path) {
+  bool system = (path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' &&
+                 path[3] == L'\\') ||
+                (path[0] == L'\\' && path[1] == L'?' && path[2] == L'?' &&
+                 path[3] == L'\\');
+  if (!system)
+    return path;
+  wchar_t *rest = path + 4;
+  if (_wcsnicmp(rest, L"UNC\\", 4) == 0 && rest[4] != L'\0') {
+    rest[2] = L'\\'; /* "UNC\server" => "\\server" */
+    return rest + 2;
+  }
+  bool drive = ((rest[0] >= L'A' && rest[0] <= L'Z') ||
+                (rest[0] >= L'a' && rest[0] <= L'z')) &&
+               rest[1] == L':' && (rest[2] == L'\\' || rest[2] == L'\0');
+  return drive ? rest : nullptr;
+}
+
+/* Decision 5: the wide form of path the system takes at any length, in out
+ * (widePathSize units): made full, and given in the \\?\ form.
+ *   C:\a\..\b => \\?\C:\b      \\server\share\x => \\?\UNC\server\share\x
+ *   \\?\C:\x  => itself */
+bool toLongForm(const char *path, wchar_t *out) {
+  wchar_t wide[widePathSize], full[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return false;
+  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  if (length == 0 || length >= widePathSize)
+    return false;
+  const wchar_t *prefix = L"\\\\?\\";
+  const wchar_t *rest = full;
+  if (full[0] == L'\\' && full[1] == L'\\') {
+    if (full[2] == L'?' || full[2] == L'.')
+      prefix = L""; /* already a system form */
+    else {
+      prefix = L"\\\\?\\UNC\\";
+      rest = full + 2;
+    }
+  }
+  size_t prefixLength = wcslen(prefix), restLength = wcslen(rest);
+  if (prefixLength + restLength >= widePathSize)
+    return false;
+  wmemcpy(out, prefix, prefixLength);
+  wmemcpy(out + prefixLength, rest, restLength + 1);
+  return true;
+}
+
+/* "C:\x" and "\\server\x" (or "//"): full paths that need no working
+ * directory. */
+bool isFullyQualified(const char *path) {
+  if (isSeparator(path[0]) && isSeparator(path[1]))
+    return true;
+  bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && isSeparator(path[2]);
+}
+
+/* Decision 5: whether a query of path takes the wide way. */
+bool isLongPath(const char *path) {
+  size_t length = strlen(path);
+  if (length >= MAX_PATH)
+    return true;
+  if (isFullyQualified(path))
+    return false;
+  /* The working directory's length with its terminator: no system call. */
+  return GetCurrentDirectoryW(0, nullptr) + length >= MAX_PATH;
+}
+
+/* The form of path the wide calls take: the \\?\ form for a long path,
+ * else the path as it is. */
+bool toSystemForm(const char *path, wchar_t *out) {
+  return isLongPath(path) ? toLongForm(path, out) : toWide(path, out, widePathSize);
+}
+
+// ---- File status, access, full path, working directory ----------------------
+
+/* Decision 5: _stat's answer for a long path: a trailing separator fails
+ * (only a drive's root, never long, may have one); a folder is searchable;
+ * a file is executable by its extension; everything is readable, and
+ * writable unless read-only; each owner bit is copied to group and others.
+ */
+int windowsLongFileMode(const char *path, unsigned *mode) {
+  size_t length = strlen(path);
+  wchar_t wide[widePathSize];
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (length == 0 || isSeparator(path[length - 1]) || !toLongForm(path, wide) ||
+      !GetFileAttributesExW(wide, GetFileExInfoStandard, &data))
+    return -1;
+  unsigned bits = 0400;
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+    bits |= 0200;
+  const wchar_t *name = wide + wcslen(wide);
+  while (name > wide && !isSeparator(name[-1]))
+    name--;
+  const wchar_t *extension = wcsrchr(name, L'.');
+  bool runnable = extension != nullptr &&
+                  (_wcsicmp(extension, L".exe") == 0 || _wcsicmp(extension, L".com") == 0 ||
+                   _wcsicmp(extension, L".bat") == 0 || _wcsicmp(extension, L".cmd") == 0);
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    bits |= PL_DIRECTORY | 0100;
+  else
+    bits |= PL_REGULAR | (runnable ? 0100 : 0);
+  *mode = bits | (bits & 0700) >> 3 | (bits & 0700) >> 6;
+  return 0;
+}
+
 /* The 64-bit size form, so that a file of 2 GB or more still has a mode. */
 int windowsFileMode(const char *path, unsigned *mode) {
+  if (isLongPath(path))
+    return windowsLongFileMode(path, mode);
   struct _stat64 status;
   if (_stat64(path, &status) != 0)
     return -1;
@@ -39,22 +230,264 @@ int windowsFileMode(const char *path, unsigned *mode) {
   return 0;
 }
 
-/* Decision 3. */
-int windowsReadLink(const char *, char *, size_t) { return -1; }
+/* Decision 5: _access's answer for a long path: write access is only the
+ * read-only attribute. */
+int windowsAccess(const char *path, int mode) {
+  if (!isLongPath(path))
+    return _access(path, mode);
+  wchar_t wide[widePathSize];
+  if (!toLongForm(path, wide))
+    return -1;
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return -1;
+  return (mode & PL_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY) ? -1 : 0;
+}
+
+/* Decision 5: the full form of a long path, in its plain form. */
+char *windowsLongFullPath(char *out, const char *path, size_t size) {
+  wchar_t wide[widePathSize], full[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return nullptr;
+  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  if (length == 0 || length >= widePathSize)
+    return nullptr;
+  const wchar_t *plain = plainForm(full);
+  if (plain == nullptr)
+    return nullptr;
+  int written = toUtf8(plain, out, size);
+  return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
+}
 
 /* Never with a null out: the runtime would allocate the result itself. */
 char *windowsFullPath(char *out, const char *path, size_t size) {
-  return out != nullptr ? _fullpath(out, path, size) : nullptr;
+  if (out == nullptr)
+    return nullptr;
+  if (isLongPath(path))
+    return windowsLongFullPath(out, path, size);
+  return _fullpath(out, path, size);
 }
 
+/* The runtime's answer; only a working directory of MAX_PATH or more,
+ * which the runtime cannot give, is asked of the system (decision 5). */
 char *windowsWorkingDir(char *buffer, size_t size) {
-  return _getcwd(buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
+  char *answer = _getcwd(buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
+  if (answer != nullptr || buffer == nullptr || GetCurrentDirectoryW(0, nullptr) <= MAX_PATH)
+    return answer;
+  wchar_t wide[widePathSize];
+  DWORD length = GetCurrentDirectoryW(widePathSize, wide);
+  if (length == 0 || length >= widePathSize)
+    return nullptr;
+  int written = toUtf8(wide, buffer, size);
+  return written >= 0 && static_cast<size_t>(written) < size ? buffer : nullptr;
+}
+
+/* Decision 5: a long path becomes the working directory in its plain full
+ * form, where the system allows one that long. */
+int windowsChangeDir(const char *path) {
+  if (!isLongPath(path))
+    return _chdir(path);
+  wchar_t wide[widePathSize], full[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return -1;
+  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  if (length == 0 || length >= widePathSize)
+    return -1;
+  wchar_t *plain = plainForm(full);
+  return plain != nullptr && SetCurrentDirectoryW(plain) ? 0 : -1;
+}
+
+// ---- Handles: identity, links ------------------------------------------------
+
+/* Decision 6: the file at path, opened for its attributes only; links are
+ * followed unless flags asks for the reparse point itself. */
+HANDLE openForQuery(const char *path, DWORD flags) {
+  wchar_t wide[widePathSize];
+  if (!toSystemForm(path, wide))
+    return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+/* Decision 6. */
+int windowsFileIdentity(const char *path, PLFileIdentity *id) {
+  HANDLE file = openForQuery(path, 0);
+  if (file == INVALID_HANDLE_VALUE)
+    return -1;
+  BY_HANDLE_FILE_INFORMATION information;
+  BOOL known = GetFileInformationByHandle(file, &information);
+  CloseHandle(file);
+  if (!known)
+    return -1;
+  id->volume = information.dwVolumeSerialNumber;
+  id->index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 |
+              information.nFileIndexLow;
+  return 0;
+}
+
+/* The reparse data of symbolic links and mount points, as the system
+ * gives it (the driver kit's REPARSE_DATA_BUFFER): names are UTF-16,
+ * placed by byte offsets from the start of names. */
+struct ReparseData {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset, substituteLength, printOffset, printLength;
+  /* symbolic links only: the flags, then the names */
+  ULONG flags;
+};
+constexpr size_t mountPointNames = offsetof(ReparseData, flags);
+constexpr size_t symbolicLinkNames = sizeof(ReparseData);
+constexpr ULONG relativeLink = 1; /* SYMLINK_FLAG_RELATIVE */
+
+/* What a reparse point says of its target. */
+enum class Reparse { target, noLink, unknown };
+
+/* Copies one name of the reparse data (offset and length in bytes from
+ * the names) into name, terminated; false when it lies outside the data. */
+bool reparseName(const unsigned char *data, size_t received, size_t names,
+                 WORD offset, WORD length, wchar_t *name) {
+  if (names + offset + length > received || length / 2 >= widePathSize)
+    return false;
+  memcpy(name, data + names + offset, length);
+  name[length / 2] = L'\0';
+  return true;
+}
+
+/* Decision 3: the target of the reparse point file, in target (widePathSize
+ * units); unknown when the file has no reparse data the system will give. */
+Reparse readReparsePoint(HANDLE file, wchar_t *target) {
+  alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD received = 0;
+  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data,
+                       &received, nullptr))
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? Reparse::unknown : Reparse::noLink;
+  ReparseData header = {};
+  if (received < mountPointNames)
+    return Reparse::noLink;
+  memcpy(&header, data, received < sizeof header ? received : sizeof header);
+  size_t names;
+  if (header.tag == IO_REPARSE_TAG_SYMLINK && received >= symbolicLinkNames)
+    names = symbolicLinkNames;
+  else if (header.tag == IO_REPARSE_TAG_MOUNT_POINT)
+    names = mountPointNames;
+  else
+    return Reparse::noLink;
+  bool relative = names == symbolicLinkNames && (header.flags & relativeLink);
+  wchar_t name[widePathSize];
+  /* The substitute name is the one the system follows; the print name
+   * stands in when it has no plain form. */
+  const WORD offsets[2][2] = {{header.substituteOffset, header.substituteLength},
+                              {header.printOffset, header.printLength}};
+  for (const auto &place : offsets) {
+    if (!reparseName(data, received, names, place[0], place[1], name) || name[0] == L'\0')
+      continue;
+    const wchar_t *plain = relative ? name : plainForm(name);
+    if (plain != nullptr) {
+      wmemcpy(target, plain, wcslen(plain) + 1);
+      return Reparse::target;
+    }
+  }
+  return Reparse::noLink;
+}
+
+/* Removes one trailing separator but the root's: C:\x\ => C:\x. */
+void withoutTrailingSeparator(wchar_t *path) {
+  size_t length = wcslen(path);
+  if (length > 3 && isSeparator(path[length - 1]))
+    path[length - 1] = L'\0';
+}
+
+bool sameText(const wchar_t *a, const wchar_t *b) {
+  return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+/* Decision 4: the final path of file, in target, when it is not the
+ * path's own full form; false when it is, or has no plain form. */
+bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
+  wchar_t wide[widePathSize], full[widePathSize], final[widePathSize];
+  DWORD length = GetFinalPathNameByHandleW(file, final, widePathSize, VOLUME_NAME_DOS);
+  if (length == 0 || length >= widePathSize || !toWide(path, wide, widePathSize))
+    return false;
+  length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  if (length == 0 || length >= widePathSize)
+    return false;
+  wchar_t *plainFinal = plainForm(final), *plainFull = plainForm(full);
+  if (plainFinal == nullptr || plainFull == nullptr)
+    return false;
+  bool onShare = plainFinal[0] == L'\\';
+  if (onShare && plainFull[0] != L'\\')
+    return false;
+  withoutTrailingSeparator(plainFinal);
+  withoutTrailingSeparator(plainFull);
+  if (sameText(plainFinal, plainFull))
+    return false;
+  /* Short (8.3) names made long are the same path. */
+  wchar_t *longFull = wide;
+  length = GetLongPathNameW(plainFull, longFull, widePathSize);
+  if (length > 0 && length < widePathSize) {
+    withoutTrailingSeparator(longFull);
+    if (sameText(plainFinal, longFull))
+      return false;
+  }
+  wmemcpy(target, plainFinal, wcslen(plainFinal) + 1);
+  return true;
+}
+
+/* Decisions 3 and 4.  The file is opened as it is, not followed, for its
+ * reparse data; when it has none, the same handle gives its final path
+ * (on Windows the file's folders' links resolved; under Wine also its own).
+ */
+int windowsReadLink(const char *path, char *out, size_t size) {
+  if (size == 0)
+    return -1;
+  HANDLE file = openForQuery(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE)
+    return -1;
+  wchar_t target[widePathSize];
+  Reparse reparse = readReparsePoint(file, target);
+  bool found = reparse == Reparse::target ||
+               (reparse == Reparse::unknown && finalPathHop(file, path, target));
+  CloseHandle(file);
+  return found ? toUtf8(target, out, size) : -1;
+}
+
+/* Decision 7: the name in out when it fits; the buffer grows up to the
+ * longest name the system keeps, or until the name, less a \\?\UNC\
+ * prefix, is plainly longer than out. */
+int windowsProgramPath(char *out, size_t size) {
+  wchar_t first[MAX_PATH];
+  wchar_t *name = first;
+  DWORD capacity = MAX_PATH;
+  int result = -1;
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, name, capacity);
+    if (length == 0)
+      break;
+    if (length < capacity) {
+      const wchar_t *plain = plainForm(name);
+      result = plain != nullptr ? toUtf8(plain, out, size) : -1;
+      break;
+    }
+    if (capacity >= longestSystemName || capacity - 6 >= size) {
+      result = doesNotFit(size);
+      break;
+    }
+    if (name != first)
+      PL.release(name);
+    capacity *= 2;
+    name = static_cast<wchar_t *>(PL.allocate(capacity * sizeof(wchar_t)));
+    if (name == nullptr)
+      break;
+  }
+  if (name != first)
+    PL.release(name);
+  return result;
 }
 
 const char *windowsEnvironment(const char *name) { return getenv(name); }
 
-int windowsProgramPath(char *, size_t) { return -1; }
-int windowsFileIdentity(const char *, PLFileIdentity *) { return -1; }
 
 /* The runtime's status for the mode, as every query has it; the identity
  * from the file itself. */
@@ -67,7 +500,7 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
 }
 
 int windowsProgramIdentity(PLFileIdentity *id) {
-  char path[32768 * 3];
+  char path[4096]; /* longer names are beyond every caller: no identity */
   int length = windowsProgramPath(path, sizeof path);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path)
     return -1;
@@ -108,8 +541,8 @@ const int PLLargestExitStatus = INT_MAX;
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {
     windowsFileMode,         windowsReadLink,
-    _access,                 windowsFullPath,
-    windowsWorkingDir,       _chdir,
+    windowsAccess,           windowsFullPath,
+    windowsWorkingDir,       windowsChangeDir,
     _stricmp,                windowsEnvironment,
     windowsStreamDescriptor, windowsMessageBox,
     windowsProgramPath,      windowsFileIdentity,

@@ -1,0 +1,601 @@
+// platform_test.cpp - the platform calls the locator asks of the file system
+// beyond the file status: the running program's file, a file's identity,
+// links (on Windows hosts, the links Wine's host makes), and paths of
+// MAX_PATH (260) bytes or more.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/host.h"
+#include "support/subprocess.h"
+#include "support/temp_tree.h"
+#include "support/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qvtest::backslashed;
+using qvtest::onWindows;
+
+// The host's own spelling of a path the tests write with '/'.
+std::string native(const std::string &path) { return onWindows() ? backslashed(path) : path; }
+
+// Path texts of the tests are UTF-8.
+fs::path fromText(const std::string &text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+bool identityOf(const std::string &path, PLFileIdentity *id) {
+  return PLDefault.fileIdentity(path.c_str(), id) == 0;
+}
+
+bool sameFile(const std::string &a, const std::string &b) {
+  PLFileIdentity first{}, second{};
+  return identityOf(a, &first) && identityOf(b, &second) && first.volume == second.volume &&
+         first.index == second.index;
+}
+
+// The answer of readLink: the target, or "-1" when path is no link.
+std::string linkTarget(const std::string &path) {
+  char out[1024];
+  int length = PLDefault.readLink(path.c_str(), out, sizeof out);
+  if (length < 0)
+    return "-1";
+  if (length >= static_cast<int>(sizeof out))
+    return "does not fit";
+  EXPECT_EQ(strlen(out), static_cast<size_t>(length));
+  return out;
+}
+
+// The answer of fullPath, or "null".
+std::string fullPathOf(const std::string &path) {
+  char out[1024];
+  return PLDefault.fullPath(out, path.c_str(), sizeof out) != nullptr ? out : "null";
+}
+
+// The answer of workingDir, or "null".
+std::string workingDirectory() {
+  char out[1024];
+  return PLDefault.workingDir(out, sizeof out) != nullptr ? out : "null";
+}
+
+// The file status as one text: "-1", or the mode in hexadecimal.
+std::string modeOf(const std::string &path) {
+  unsigned mode = 0;
+  if (PLDefault.fileMode(path.c_str(), &mode) != 0)
+    return "-1";
+  char text[16];
+  snprintf(text, sizeof text, "%04x", mode);
+  return text;
+}
+
+// The test program's own file, as the build placed it: beside the swept
+// tool, which the build makes in the same folder.  The build gives a Windows
+// build's paths as the host's; Wine shows the host's root as drive Z:.
+std::string builtTestProgram() {
+  std::string folder = fs::path(BASEFIND_FAILALLOC_EXE).parent_path().generic_string();
+  if (onWindows() && folder[0] == '/')
+    folder = "Z:" + folder;
+  return folder + (onWindows() ? "/quorvel_tests.exe" : "/quorvel_tests");
+}
+
+// The working directory is restored when the test ends.
+class KeptWorkingDirectory {
+public:
+  ~KeptWorkingDirectory() {
+    std::error_code ignored;
+    fs::current_path(saved_, ignored);
+  }
+
+private:
+  fs::path saved_ = fs::current_path();
+};
+
+// A temporary tree with entries below paths of 300 bytes and more.  The
+// tree's own removal walks it, which the Windows runtime cannot do there:
+// each entry made below a long path is recorded and removed by itself, the
+// last made first, before.
+class TreeWithLongPaths : public qvtest::TempTree {
+protected:
+  void TearDown() override {
+    std::error_code ignored;
+    for (auto entry = made_.rbegin(); entry != made_.rend(); ++entry)
+      fs::remove(fromText(path(*entry)), ignored);
+    TempTree::TearDown();
+  }
+
+  // Makes the folder rel and below it folders of forty bytes until its path
+  // has 300 bytes or more; gives the deepest.
+  std::string makeDeepFolder(const std::string &rel) {
+    std::string deep = rel;
+    makeDir(deep);
+    while (path(deep).size() < 300) {
+      deep += "/folder-of-forty-bytes-to-make-it-long--";
+      makeDir(deep);
+      made_.push_back(deep);
+    }
+    return deep;
+  }
+
+  // Records rel, just made, for removal.
+  void made(const std::string &rel) { made_.push_back(rel); }
+
+private:
+  std::vector<std::string> made_; // relative paths, in the order made
+};
+
+// ---- The running program's file --------------------------------------------
+
+// A copy of this program started with QV_PROGRAM_PATH_CHILD set prints what
+// the system records of it as "[path]" and ends; with the value "remove"
+// it first removes its own file, named in QV_PROGRAM_PATH_FILE.
+struct ProgramPathChild {
+  ProgramPathChild() {
+    const char *what = getenv("QV_PROGRAM_PATH_CHILD");
+    if (what == nullptr)
+      return;
+    if (strcmp(what, "remove") == 0 && getenv("QV_PROGRAM_PATH_FILE") != nullptr)
+      remove(getenv("QV_PROGRAM_PATH_FILE"));
+    char out[1024];
+    int length = PLDefault.programPath(out, sizeof out);
+    printf("[%s]\n", length >= 0 && length < static_cast<int>(sizeof out) ? out : "none");
+    fflush(stdout);
+    exit(0);
+  }
+} programPathChild;
+
+TEST(ProgramPath, NamesTheRunningTestProgram) {
+  char out[1024];
+  int length = PLDefault.programPath(out, sizeof out);
+  ASSERT_GT(length, 0) << "the system's record of the running program";
+  ASSERT_LT(length, static_cast<int>(sizeof out));
+  EXPECT_EQ(strlen(out), static_cast<size_t>(length));
+  EXPECT_TRUE(sameFile(out, builtTestProgram())) << out << " vs " << builtTestProgram();
+  // Full and tidy, in the system's plain form.
+  EXPECT_EQ(fullPathOf(out), out);
+  EXPECT_NE(std::string(out).rfind("\\\\?\\", 0), 0u) << out;
+}
+
+TEST(ProgramPath, FitsOnlyWithRoomForItsEnd) {
+  char whole[1024];
+  int length = PLDefault.programPath(whole, sizeof whole);
+  ASSERT_GT(length, 0);
+  struct Row { size_t size; bool fits; };
+  size_t n = static_cast<size_t>(length);
+  for (const Row &row : std::vector<Row>{{n + 1, true}, {n + 2, true}, {n, false},
+                                         {n - 1, false}, {1, false}, {0, false}}) {
+    SCOPED_TRACE("size " + std::to_string(row.size));
+    std::string out(n + 8, '#');
+    int answer = PLDefault.programPath(out.data(), row.size);
+    if (row.fits) {
+      EXPECT_EQ(answer, length);
+      EXPECT_STREQ(out.c_str(), whole);
+    } else {
+      EXPECT_GE(answer, static_cast<int>(row.size));
+    }
+    // Nothing written beyond size.
+    EXPECT_EQ(out.substr(row.size), std::string(n + 8 - row.size, '#'));
+  }
+}
+
+class ProgramPathOfCopy : public TreeWithLongPaths {
+protected:
+  // Copies this program to rel and runs it as a child printing its record
+  // (see ProgramPathChild); removeFirst: the child removes its file first.
+  qvtest::RunResult runCopy(const std::string &rel, bool removeFirst) {
+    fs::path copy = fromText(path(rel));
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(fromText(builtTestProgram()), copy);
+    made(rel);
+    qvtest::ChildRequest child;
+    child.program = path(rel);
+    child.argv = {"copy"};
+    child.env = {std::string("QV_PROGRAM_PATH_CHILD=") + (removeFirst ? "remove" : "print"),
+                 "QV_PROGRAM_PATH_FILE=" + native(path(rel))};
+    return qvtest::runProcess(child);
+  }
+};
+
+TEST_F(ProgramPathOfCopy, NamesTheCopyWhereverItIs) {
+  // Below a folder of 300 bytes and more the system's record does not fit
+  // MAX_PATH units, and the buffer grows.
+  std::string deep = makeDeepFolder("deep");
+  struct Row { std::string rel; bool removeFirst; std::string printed; };
+  std::vector<Row> rows = {{"copy/prog", false, path("copy/prog")},
+                           {deep + "/prog", false, path(deep + "/prog")}};
+  // Only Linux marks a removed program, and only POSIX removes one that runs
+  // (under Wine, Z:\\proc is the host's: the host is not asked).
+  if (!onWindows() && fs::exists("/proc/self/exe")) {
+    rows.push_back({"gone/prog", true, path("gone/prog")});
+    rows.push_back({"named/prog (deleted)", false, path("named/prog (deleted)")});
+  }
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.rel + (row.removeFirst ? ", removed" : ""));
+    std::string rel = row.rel + (onWindows() ? ".exe" : "");
+    qvtest::RunResult result = runCopy(rel, row.removeFirst);
+    if (result.status == 127 && onWindows() && path(rel).size() >= 260) {
+      // Wine starts no program there (nor by a relative name from there).
+      std::cout << "  (no program starts below a path of 260 bytes or more here)\n";
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[" + native(row.printed + (onWindows() ? ".exe" : "")) + "]\n");
+  }
+}
+
+// ---- File identity ----------------------------------------------------------
+
+class FileIdentity : public qvtest::TempTree {
+protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    makeFile("a.txt", "a");
+    makeFile("b.txt", "b");
+    makeFile("dir/f.txt", "f");
+  }
+};
+
+TEST_F(FileIdentity, SameForEverySpellingOfOneFileOnly) {
+  struct Row { std::string first, second; bool same; };
+  std::vector<Row> rows = {
+      {"a.txt", "a.txt", true},
+      {"a.txt", "dir/../a.txt", true},
+      {"a.txt", "./dir/./../a.txt", true},
+      {"dir/f.txt", "dir\\f.txt", true},
+      {"dir", "dir/", true},
+      {"a.txt", "b.txt", false},
+      {"dir", "dir/f.txt", false},
+  };
+  if (onWindows())
+    rows.push_back({"a.txt", "A.TXT", true});
+  else {
+    fs::create_symlink("a.txt", path("link"));
+    fs::create_directory_symlink(path("dir"), path("dirlink"));
+    rows.push_back({"a.txt", "link", true});
+    rows.push_back({"dir/f.txt", "dirlink/f.txt", true});
+  }
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.first + " / " + row.second);
+    EXPECT_EQ(sameFile(path(row.first), path(row.second)), row.same);
+  }
+}
+
+TEST_F(FileIdentity, NoneForAMissingFile) {
+  PLFileIdentity id{};
+  for (std::string rel : {"missing", "missing/", "a.txt/x", "dir/missing.txt"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(PLDefault.fileIdentity(path(rel).c_str(), &id), -1);
+  }
+  EXPECT_EQ(PLDefault.fileIdentity("", &id), -1);
+}
+
+// ---- Links ------------------------------------------------------------------
+
+// Under Wine: runs the commands, whose programs are the host's (Z: paths),
+// in order, in folder, through one command interpreter, which runs a file
+// without an extension only when "." is among PATHEXT's (and, in Wine's,
+// changes folders badly).  Wine starts a host program without a process
+// handle: nobody can wait for it, its status says nothing (so each command
+// runs whatever the last one said), and the test runner, which would end a
+// child it cannot wait for, must not start one.
+void startOnHost(const std::string &folder, const std::vector<std::string> &commands) {
+  KeptWorkingDirectory kept;
+  fs::current_path(fromText(folder));
+  std::string line = "set PATHEXT=.&& ";
+  for (const std::string &command : commands)
+    line += command + " >NUL 2>&1 & ";
+  std::system(line.c_str());
+}
+
+// Whether name is listed in folder (a link is, wherever it leads), asked
+// until the answer is wanted, for five seconds at most.
+bool listed(const fs::path &folder, const fs::path &name, bool wanted) {
+  for (int wait = 0; wait < 500; wait++) {
+    bool found = false;
+    std::error_code ignored;
+    for (const auto &entry : fs::directory_iterator(folder, ignored))
+      found = found || entry.path().filename() == name;
+    if (found == wanted)
+      return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !wanted;
+}
+
+class Links : public qvtest::TempTree {
+protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    makeFile("a.txt", "a");
+    makeFile("dir/f.txt", "f");
+  }
+
+  // The tree's own removal would go through a folder link Wine shows as a
+  // folder, and remove what it leads to: the host removes the tree.
+  void TearDown() override {
+    if (hostMadeLinks_) {
+      fs::path tree = fromText(path(""));
+      startOnHost(tree.parent_path().generic_string(),
+                  {"Z:\\bin\\rm -rf " + tree.filename().string()});
+      listed(tree.parent_path(), tree.filename(), false);
+    }
+    TempTree::TearDown();
+  }
+
+  struct HostLink {
+    std::string target, rel; // the target as written, with '/'
+  };
+
+  // Symbolic links made by the host: on POSIX by the system's own call;
+  // under Wine by the host's ln (a Windows program cannot make one there:
+  // CreateSymbolicLinkW does nothing).  Wine lists a link only while its
+  // target exists: a dangling one is made by removing its target after.
+  // False where no host makes them (Windows itself).
+  bool makeHostLinks(const std::vector<HostLink> &links) {
+    std::vector<std::string> commands;
+    for (const HostLink &link : links) {
+      if (!onWindows())
+        fs::create_symlink(fromText(link.target), fromText(path(link.rel)));
+      commands.push_back("Z:\\bin\\ln -s " + link.target + " " + link.rel);
+    }
+    if (!onWindows())
+      return true;
+    startOnHost(path(""), commands);
+    hostMadeLinks_ = true;
+    for (const HostLink &link : links) {
+      fs::path file = fromText(path(link.rel));
+      if (!listed(file.parent_path(), file.filename(), true))
+        return false;
+    }
+    return true;
+  }
+
+  bool hostMadeLinks_ = false; // by Wine's host, which must remove the tree
+};
+
+TEST_F(Links, PosixLinksGiveTheirTargetsAsWritten) {
+  if (onWindows())
+    GTEST_SKIP() << "POSIX links; Windows: HostLinksGiveTheFileTheyReach";
+  struct Row { std::string rel, target; };
+  makeHostLinks({{"a.txt", "filelink"},
+                 {"dir", "dirlink"},
+                 {path("a.txt"), "abslink"},
+                 {"../a.txt", "dir/uplink"},
+                 {"missing", "dangling"}});
+  for (const Row &row : std::vector<Row>{
+           {"filelink", "a.txt"},
+           {"dirlink", "dir"},
+           {"abslink", path("a.txt")},
+           {"dir/uplink", "../a.txt"},
+           {"dirlink\\f.txt", "-1"}, // a file in a linked folder is no link
+           {"dangling", "missing"},
+           {"a.txt", "-1"},
+           {"dir", "-1"},
+           {"dir/", "-1"},
+           {"missing", "-1"},
+       }) {
+    SCOPED_TRACE(row.rel);
+    EXPECT_EQ(linkTarget(path(row.rel)), row.target);
+  }
+}
+
+TEST_F(Links, HostLinksGiveTheFileTheyReach) {
+  if (!onWindows())
+    GTEST_SKIP() << "Windows hosts; POSIX: PosixLinksGiveTheirTargetsAsWritten";
+  makeDir("real/sub");
+  makeFile("gone.txt");
+  if (!makeHostLinks({{"a.txt", "filelink"},
+                      {"dir", "dirlink"},
+                      {"filelink", "chain"},
+                      {"../a.txt", "dir/uplink"},
+                      {"gone.txt", "dangling"},
+                      {"../../dir", "real/sub/out"}}))
+    GTEST_SKIP() << "no host to make a link (Windows itself: Wine's Z: drive and ln)";
+  fs::remove(fromText(path("gone.txt")));
+  // Wine shows a host's link only through the final path of the file it
+  // reaches: the one hop is the whole way, and always absolute.
+  struct Row { std::string rel, target; };
+  for (const Row &row : std::vector<Row>{
+           {"filelink", path("a.txt")},
+           {"dirlink", path("dir")},
+           {"dirlink/", path("dir")},
+           {"dirlink/f.txt", path("dir/f.txt")}, // a link among the folders
+           {"chain", path("a.txt")},             // a chain: its end at once
+           {"dir/uplink", path("a.txt")},
+           {"real/sub/out/f.txt", path("dir/f.txt")}, // two levels up
+           {"dangling", "-1"},
+           // No link: the path is the file's own, however it is spelled.
+           {"a.txt", "-1"},
+           {"A.TXT", "-1"},
+           {"dir/../a.txt", "-1"},
+           {"dir", "-1"},
+           {"dir/", "-1"},
+           {"dir\\f.txt", "-1"},
+           {"missing", "-1"},
+       }) {
+    SCOPED_TRACE(row.rel);
+    EXPECT_EQ(linkTarget(path(row.rel)), row.target == "-1" ? "-1" : native(row.target));
+  }
+  // A share that cannot be reached has no link.
+  EXPECT_EQ(linkTarget("\\\\nohost\\share\\inst\\basefind.exe"), "-1");
+  // Both names of the link reach one file.
+  EXPECT_TRUE(sameFile(path("chain"), path("a.txt")));
+  EXPECT_TRUE(sameFile(path("dirlink/f.txt"), path("dir/f.txt")));
+}
+
+TEST_F(Links, TargetFitsOnlyWithRoomForItsEnd) {
+  if (!makeHostLinks({{onWindows() ? "a.txt" : path("a.txt"), "link"}}))
+    GTEST_SKIP() << "no host to make a link (Windows itself: Wine's Z: drive and ln)";
+  std::string target = native(path("a.txt"));
+  size_t n = target.size();
+  struct Row { size_t size; bool fits; };
+  for (const Row &row : std::vector<Row>{{n + 1, true}, {n, false}, {n - 1, false}, {1, false}}) {
+    SCOPED_TRACE("size " + std::to_string(row.size));
+    std::string out(n + 8, '#');
+    int answer = PLDefault.readLink(path("link").c_str(), out.data(), row.size);
+    if (row.fits) {
+      EXPECT_EQ(answer, static_cast<int>(n));
+      EXPECT_STREQ(out.c_str(), target.c_str());
+    } else {
+      EXPECT_GE(answer, static_cast<int>(row.size));
+    }
+    EXPECT_EQ(out.substr(row.size), std::string(n + 8 - row.size, '#'));
+  }
+}
+
+// ---- Long paths ---------------------------------------------------------------
+
+// Paths of MAX_PATH (260) bytes and more: the Windows runtime's own calls
+// stop there; the answers must stay the same beyond it.
+class LongPaths : public TreeWithLongPaths {
+protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    deep_ = makeDeepFolder("deep");
+    makeFile(deep_ + "/plain.txt", "text");
+    made(deep_ + "/plain.txt");
+    makeFile(deep_ + "/tool.exe", "tool", true);
+    made(deep_ + "/tool.exe");
+    makeDir(deep_ + "/sub");
+    made(deep_ + "/sub");
+    makeFile("plain.txt", "text");
+    makeFile("tool.exe", "tool", true);
+    makeFile("readonly.txt", "text");
+    fs::permissions(fromText(path("readonly.txt")),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    makeDir("dir");
+  }
+
+  // rel spelled with "./" steps until the whole path has at least length
+  // bytes: the same file, by a long path.
+  std::string padded(const std::string &rel, size_t length = 300) const {
+    std::string steps;
+    while (path("").size() + steps.size() + 1 + rel.size() < length)
+      steps += "/.";
+    return path("") + steps + "/" + rel;
+  }
+
+  std::string deep_; // a folder whose path has 300 bytes or more
+};
+
+TEST_F(LongPaths, AnswersAsForTheSameFileByAShortPath) {
+  for (std::string rel :
+       {"plain.txt", "tool.exe", "readonly.txt", "dir", "dir/", "missing", "dir/missing"}) {
+    std::string shortPath = path(rel), longPath = padded(rel);
+    SCOPED_TRACE(longPath);
+    ASSERT_GE(longPath.size(), 300u);
+    EXPECT_EQ(modeOf(longPath), modeOf(shortPath));
+    for (int mode : {PL_EXISTS, PL_WRITE, PL_READ}) {
+      SCOPED_TRACE("access mode " + std::to_string(mode));
+      EXPECT_EQ(PLDefault.access(longPath.c_str(), mode),
+                PLDefault.access(shortPath.c_str(), mode));
+    }
+    PLFileIdentity id{};
+    bool exists = PLDefault.access(shortPath.c_str(), PL_EXISTS) == 0;
+    EXPECT_EQ(identityOf(longPath, &id), exists);
+    if (exists) {
+      EXPECT_TRUE(sameFile(longPath, shortPath));
+    }
+    EXPECT_EQ(fullPathOf(longPath), fullPathOf(shortPath));
+    EXPECT_EQ(linkTarget(longPath), "-1");
+  }
+}
+
+TEST_F(LongPaths, FileBelowAFolderOf300Bytes) {
+  std::string file = path(deep_ + "/plain.txt");
+  SCOPED_TRACE(file);
+  unsigned mode = 0;
+  ASSERT_EQ(PLDefault.fileMode(file.c_str(), &mode), 0);
+  EXPECT_EQ(mode & PL_TYPE_MASK, unsigned{PL_REGULAR});
+  ASSERT_EQ(PLDefault.fileMode(path(deep_).c_str(), &mode), 0);
+  EXPECT_EQ(mode & PL_TYPE_MASK, unsigned{PL_DIRECTORY});
+  ASSERT_EQ(PLDefault.fileMode(path(deep_ + "/tool.exe").c_str(), &mode), 0);
+  EXPECT_NE(mode & PL_EXECUTE, 0u);
+  EXPECT_EQ(modeOf(path(deep_ + "/missing")), "-1");
+  EXPECT_EQ(PLDefault.access(file.c_str(), PL_READ | PL_WRITE), 0);
+  EXPECT_EQ(PLDefault.access(path(deep_ + "/missing").c_str(), PL_EXISTS), -1);
+  EXPECT_TRUE(sameFile(file, path(deep_ + "/sub/../plain.txt")));
+  EXPECT_FALSE(sameFile(file, path(deep_ + "/tool.exe")));
+  EXPECT_EQ(fullPathOf(path(deep_ + "/sub/../plain.txt")), native(file));
+  EXPECT_EQ(fullPathOf(path(deep_ + "/sub/")), native(path(deep_ + "/sub/")));
+  EXPECT_EQ(linkTarget(file), "-1");
+}
+
+TEST_F(LongPaths, InTheSystemsOwnLongFormOnWindows) {
+  if (!onWindows())
+    GTEST_SKIP() << "the \\\\?\\ form is Windows'";
+  std::string file = native(path(deep_ + "/plain.txt"));
+  std::string system = "\\\\?\\" + file;
+  EXPECT_EQ(modeOf(system), modeOf(file));
+  EXPECT_TRUE(sameFile(system, file));
+  // A full path never carries the system form.
+  EXPECT_EQ(fullPathOf(system), file);
+  EXPECT_EQ(linkTarget(system), "-1");
+}
+
+TEST_F(LongPaths, WorkingDirectoryOf300Bytes) {
+  KeptWorkingDirectory kept;
+  std::string folder = path(deep_);
+  ASSERT_EQ(PLDefault.changeDir(folder.c_str()), 0);
+  EXPECT_EQ(workingDirectory(), native(folder));
+  // A short relative path is long once made full.
+  EXPECT_EQ(fullPathOf("plain.txt"), native(folder + "/plain.txt"));
+  EXPECT_EQ(fullPathOf("sub/../tool.exe"), native(folder + "/tool.exe"));
+  EXPECT_EQ(modeOf("sub").substr(0, 1), "4");
+  EXPECT_EQ(PLDefault.access("plain.txt", PL_WRITE), 0);
+  EXPECT_TRUE(sameFile("plain.txt", folder + "/plain.txt"));
+  EXPECT_EQ(linkTarget("plain.txt"), "-1");
+  ASSERT_EQ(PLDefault.changeDir("sub"), 0);
+  EXPECT_EQ(workingDirectory(), native(folder + "/sub"));
+  // Too long for the caller's buffer: nothing.
+  char small[64];
+  EXPECT_EQ(PLDefault.workingDir(small, sizeof small), nullptr);
+}
+
+// Just under, at and just over MAX_PATH: the runtime's calls below it, the
+// wide calls from it on, the same answers on both sides.
+TEST_F(LongPaths, AroundMaxPath) {
+  KeptWorkingDirectory kept;
+  for (size_t length : {258u, 259u, 260u, 261u, 262u}) {
+    size_t room = length - path("").size() - 1;
+    ASSERT_LT(room, 250u) << "the temporary folder's path is too short for names this long";
+    std::string fileRel = std::string(room - 4, 'f') + ".txt";
+    std::string dirRel = std::string(room, 'd');
+    makeFile(fileRel, "text");
+    made(fileRel);
+    makeDir(dirRel);
+    made(dirRel);
+    std::string file = path(fileRel), dir = path(dirRel);
+    SCOPED_TRACE("length " + std::to_string(length));
+    ASSERT_EQ(file.size(), length);
+    ASSERT_EQ(dir.size(), length);
+    EXPECT_EQ(modeOf(file), modeOf(path("plain.txt")));
+    EXPECT_EQ(modeOf(dir), modeOf(path("dir")));
+    EXPECT_EQ(PLDefault.access(file.c_str(), PL_WRITE), 0);
+    EXPECT_EQ(PLDefault.access((file + "x").c_str(), PL_EXISTS), -1);
+    EXPECT_TRUE(sameFile(file, padded(fileRel, 400)));
+    EXPECT_FALSE(sameFile(file, dir));
+    EXPECT_EQ(fullPathOf(file), native(file));
+    EXPECT_EQ(fullPathOf(dir + "/./x/.."), native(dir));
+    EXPECT_EQ(linkTarget(file), "-1");
+    ASSERT_EQ(PLDefault.changeDir(dir.c_str()), 0);
+    EXPECT_EQ(workingDirectory(), native(dir));
+    EXPECT_EQ(fullPathOf("x"), native(dir + "/x"));
+    ASSERT_EQ(PLDefault.changeDir(path("").c_str()), 0);
+  }
+}
+
+}  // namespace
