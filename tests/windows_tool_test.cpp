@@ -101,6 +101,48 @@ TEST_F(WindowsTool, FallsBackOnTheVariablesThenTheWorkingDirectory) {
   expectAll(rows);
 }
 
+// Where the program really is: a name typed in the tool's own folder, which
+// cmd.exe runs before looking in "PATH", and a launcher's display name name
+// no file the locator can find from argv[0]; the system's record of the
+// running program does.
+TEST_F(WindowsTool, AnswersFromTheSystemsRecordOfTheRunningProgram) {
+  const std::string tool = "inst/tools/pcb/bin/basefind.exe";
+  const std::vector<ToolRow> rows = {
+      {"a name typed in the tool's own folder, not on PATH", "basefind", {"-t"}, sessionEnv,
+       "inst/tools/pcb/bin", 0, "{winroot}\\inst\\tools\\pcb\n", "", tool},
+      {"a launcher's display name", "PCB Locate", {"-t", "bin"}, sessionEnv, "work/tools/T", 0,
+       "{winroot}\\inst\\tools\\pcb\\bin\n", "", tool},
+      {"outside every installation the working directory decides", "PCB Locate", {"-t"},
+       sessionEnv, "work/tools/T", 0, "{winroot}\\work\\tools\\T\n"},
+  };
+  expectAll(rows);
+}
+
+// A start on a share: the walk stops at the share's root, \\server\share\,
+// and never probes \\server\x, \\x or the working drive's root, where
+// another installation may sit.  The share cannot be reached here; the
+// system's record of the running program decides.
+TEST_F(WindowsTool, AShareIsARootTheWalkStopsAt) {
+  const std::string share = "\\\\nohost\\share";
+  const ToolRow row = {"a start on a share that cannot be reached",
+                       share + "\\inst\\tools\\pcb\\bin\\basefind.exe", {"-t"}, sessionEnv, "", 0,
+                       "{winroot}\\inst\\tools\\pcb\n", "", "inst/tools/pcb/bin/basefind.exe"};
+  qvtest::RunResult traced = run(row, {"QUORVEL_TRACE=1"});
+  EXPECT_EQ(traced.out, expand(row.out));
+  EXPECT_EQ(traced.status, 0);
+  for (const std::string &probe : {share + "\\inst\\basefind.exe", share + "\\basefind.exe",
+                                   share + "\\pcb\\bin\\basefind.exe"})
+    EXPECT_NE(traced.err.find("probe \"" + probe + "\": not found"), std::string::npos)
+        << probe << " in\n" << traced.err;
+  for (const std::string &beyond : {"probe \"\\\\nohost\\basefind.exe\"",
+                                    "probe \"\\\\nohost\\pcb", "probe \"\\\\basefind.exe\"",
+                                    "probe \"\\basefind.exe\"", "probe \"C:\\basefind.exe\""})
+    EXPECT_EQ(traced.err.find(beyond), std::string::npos) << beyond << " in\n" << traced.err;
+  EXPECT_NE(traced.err.find("from the system's record of the running program"),
+            std::string::npos)
+      << traced.err;
+}
+
 // Untidy start paths and "PATH" entries are made full before the walk, a
 // relative "MORENV" is read against the working directory, and a directory
 // is never a program.

@@ -258,17 +258,7 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->index = static_cast<unsigned long long>(status.st_ino);
 }
 
-/* Decision 13. */
-int posixFileIdentity(const char *path, PLFileIdentity *id) {
-  char native[nativePathSize];
-  struct stat status;
-  if (!toNative(path, native) || stat(native, &status) != 0)
-    return -1;
-  identityOf(status, id);
-  return 0;
-}
-
-/* One stat gives both. */
+/* Decision 13: one stat gives both. */
 int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
   char native[nativePathSize];
   struct stat status;
@@ -277,6 +267,11 @@ int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   identityOf(status, id);
   return 0;
+}
+
+int posixFileIdentity(const char *path, PLFileIdentity *id) {
+  unsigned mode;
+  return posixFileStatus(path, &mode, id);
 }
 
 /* Decision 12. */

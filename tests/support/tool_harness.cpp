@@ -1,6 +1,7 @@
 // tool_harness.cpp - the tool installed in a temporary tree, and its runner.
 #include "support/tool_harness.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <filesystem>
@@ -43,10 +44,18 @@ bool runnable(const std::filesystem::path &file) {
   return onWindows() || (status.permissions() & perms::owner_exec) != perms::none;
 }
 
+// A variable's value; Windows does not tell Path from PATH.
 std::string valueOf(const std::vector<std::string> &env, const char *name) {
-  for (const auto &entry : env)
-    if (names(entry, name))
-      return entry.substr(strlen(name) + 1);
+  size_t length = strlen(name);
+  for (const auto &entry : env) {
+    bool named = entry.size() > length && entry[length] == '=';
+    for (size_t i = 0; named && i < length; i++)
+      named = onWindows() ? tolower(static_cast<unsigned char>(entry[i])) ==
+                                tolower(static_cast<unsigned char>(name[i]))
+                          : entry[i] == name[i];
+    if (named)
+      return entry.substr(length + 1);
+  }
   return "";
 }
 
@@ -73,7 +82,12 @@ std::string ToolHarness::fileRun(const std::string &argv0, const std::string &cw
   namespace fs = std::filesystem;
   fs::path directory = absolute(cwd) ? fs::path(cwd) : fs::path(path(cwd));
   if (holdsSeparator(argv0)) {
-    fs::path file = absolute(argv0) ? fs::path(argv0) : directory / argv0;
+    // C:x is x in the drive's current directory, the working directory's.
+    bool driveRelative = argv0.size() > 2 && argv0[1] == ':' && argv0[2] != '/' &&
+                         argv0[2] != '\\';
+    fs::path file = driveRelative       ? directory / argv0.substr(2)
+                    : absolute(argv0) ? fs::path(argv0)
+                                      : directory / argv0;
     return runnable(file) ? file.string() : outsideTool();
   }
   // The shell's search: the name as written, then with ".exe" where it
