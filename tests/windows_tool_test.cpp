@@ -134,7 +134,7 @@ TEST_F(WindowsTool, AShareIsARootTheWalkStopsAt) {
                                    share + "\\pcb\\bin\\basefind.exe"})
     EXPECT_NE(traced.err.find("probe \"" + probe + "\": not found"), std::string::npos)
         << probe << " in\n" << traced.err;
-  for (const std::string &beyond : {"probe \"\\\\nohost\\basefind.exe\"",
+  for (const char *beyond : {"probe \"\\\\nohost\\basefind.exe\"",
                                     "probe \"\\\\nohost\\pcb", "probe \"\\\\basefind.exe\"",
                                     "probe \"\\basefind.exe\"", "probe \"C:\\basefind.exe\""})
     EXPECT_EQ(traced.err.find(beyond), std::string::npos) << beyond << " in\n" << traced.err;
