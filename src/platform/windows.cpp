@@ -5,7 +5,11 @@
  * call the runtime has is the runtime's own, with its own answers (drive
  * letters, "C:" relative paths, UNC names, the mode bits it reports); the
  * decisions below say where a result is brought to the interface's
- * convention and where the system's own calls take over:
+ * convention and where the system's own calls take over.  Sections: texts
+ * (UTF-8 and UTF-16, plain and \\?\ forms); file status, access, full path
+ * and working directory; handles (identity, links, the program's file); the
+ * table.
+ *
  *
  *  1. A standard stream with no output behind it (a program without a
  *     console, a child started with no standard error) has descriptor -1;
@@ -28,12 +32,15 @@
  *     compared without regard to case, and with short (8.3) names of the
  *     full form made long, so that neither counts as a link.  A final path
  *     on a share for a path the user gave with a drive letter is not
- *     taken: a drive letter is never turned into a network name.
+ *     taken: a drive letter is never turned into a network name.  (Wine
+ *     gives no final path of MAX_PATH or more: there a host's link reads
+ *     as no link.)
  *  5. Long paths: a query of a path of MAX_PATH bytes or more (the text
  *     itself, or the working directory and a relative text together) goes
  *     through the wide calls, the path converted from UTF-8, made full
  *     with GetFullPathNameW and given in the \\?\ form (\\?\UNC\ for a
- *     share), which the system takes up to 32767 characters.  The answers
+ *     share), which the system takes up to 32767 characters (this file up
+ *     to 4095).  The answers
  *     are the C runtime's (see windowsLongFileMode): shorter paths keep the
  *     runtime's own calls.  A full path, a working directory and the
  *     change of directory are given in the plain form: a working directory
@@ -79,7 +86,7 @@ constexpr size_t widePathSize = 4096;
 /* The longest name the system keeps, in UTF-16 units. */
 constexpr DWORD longestSystemName = 32768;
 
-// ---- Texts: UTF-8 and UTF-16, plain and \\?\ forms --------------------------
+/* ---- Texts: UTF-8 and UTF-16, plain and \\?\ forms ----------------------- */
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -132,16 +139,29 @@ wchar_t *plainForm(wchar_t *path) {
   return drive ? rest : nullptr;
 }
 
+/* path (UTF-8) made full by the system, in full (widePathSize units). */
+bool toFullWide(const char *path, wchar_t *full) {
+  wchar_t wide[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return false;
+  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  return length > 0 && length < widePathSize;
+}
+
+/* text in UTF-8 in out (size bytes): out, or null when it is not valid
+ * UTF-16 or does not fit. */
+char *toUtf8Text(const wchar_t *text, char *out, size_t size) {
+  int written = toUtf8(text, out, size);
+  return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
+}
+
 /* Decision 5: the wide form of path the system takes at any length, in out
  * (widePathSize units): made full, and given in the \\?\ form.
  *   C:\a\..\b => \\?\C:\b      \\server\share\x => \\?\UNC\server\share\x
  *   \\?\C:\x  => itself */
 bool toLongForm(const char *path, wchar_t *out) {
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return false;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
+  wchar_t full[widePathSize];
+  if (!toFullWide(path, full))
     return false;
   const wchar_t *prefix = L"\\\\?\\";
   const wchar_t *rest = full;
@@ -187,7 +207,7 @@ bool toSystemForm(const char *path, wchar_t *out) {
   return isLongPath(path) ? toLongForm(path, out) : toWide(path, out, widePathSize);
 }
 
-// ---- File status, access, full path, working directory ----------------------
+/* ---- File status, access, full path, working directory ------------------- */
 
 /* Decision 5: _stat's answer for a long path: a trailing separator fails
  * (only a drive's root, never long, may have one); a folder is searchable;
@@ -246,17 +266,9 @@ int windowsAccess(const char *path, int mode) {
 
 /* Decision 5: the full form of a long path, in its plain form. */
 char *windowsLongFullPath(char *out, const char *path, size_t size) {
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return nullptr;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
-    return nullptr;
-  const wchar_t *plain = plainForm(full);
-  if (plain == nullptr)
-    return nullptr;
-  int written = toUtf8(plain, out, size);
-  return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
+  wchar_t full[widePathSize];
+  const wchar_t *plain = toFullWide(path, full) ? plainForm(full) : nullptr;
+  return plain != nullptr ? toUtf8Text(plain, out, size) : nullptr;
 }
 
 /* Never with a null out: the runtime would allocate the result itself. */
@@ -278,8 +290,7 @@ char *windowsWorkingDir(char *buffer, size_t size) {
   DWORD length = GetCurrentDirectoryW(widePathSize, wide);
   if (length == 0 || length >= widePathSize)
     return nullptr;
-  int written = toUtf8(wide, buffer, size);
-  return written >= 0 && static_cast<size_t>(written) < size ? buffer : nullptr;
+  return toUtf8Text(wide, buffer, size);
 }
 
 /* Decision 5: a long path becomes the working directory in its plain full
@@ -287,17 +298,12 @@ char *windowsWorkingDir(char *buffer, size_t size) {
 int windowsChangeDir(const char *path) {
   if (!isLongPath(path))
     return _chdir(path);
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return -1;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
-    return -1;
-  wchar_t *plain = plainForm(full);
+  wchar_t full[widePathSize];
+  const wchar_t *plain = toFullWide(path, full) ? plainForm(full) : nullptr;
   return plain != nullptr && SetCurrentDirectoryW(plain) ? 0 : -1;
 }
 
-// ---- Handles: identity, links ------------------------------------------------
+/* ---- Handles: identity, links, the program's file ------------------------- */
 
 /* Decision 6: the file at path, opened for its attributes only; links are
  * followed unless flags asks for the reparse point itself. */
@@ -406,12 +412,9 @@ bool sameText(const wchar_t *a, const wchar_t *b) {
 /* Decision 4: the final path of file, in target, when it is not the
  * path's own full form; false when it is, or has no plain form. */
 bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
-  wchar_t wide[widePathSize], full[widePathSize], final[widePathSize];
+  wchar_t full[widePathSize], final[widePathSize], longFull[widePathSize];
   DWORD length = GetFinalPathNameByHandleW(file, final, widePathSize, VOLUME_NAME_DOS);
-  if (length == 0 || length >= widePathSize || !toWide(path, wide, widePathSize))
-    return false;
-  length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
+  if (length == 0 || length >= widePathSize || !toFullWide(path, full))
     return false;
   wchar_t *plainFinal = plainForm(final), *plainFull = plainForm(full);
   if (plainFinal == nullptr || plainFull == nullptr)
@@ -424,7 +427,6 @@ bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
   if (sameText(plainFinal, plainFull))
     return false;
   /* Short (8.3) names made long are the same path. */
-  wchar_t *longFull = wide;
   length = GetLongPathNameW(plainFull, longFull, widePathSize);
   if (length > 0 && length < widePathSize) {
     withoutTrailingSeparator(longFull);
@@ -479,7 +481,7 @@ int windowsProgramPath(char *out, size_t size) {
     capacity *= 2;
     name = static_cast<wchar_t *>(PL.allocate(capacity * sizeof(wchar_t)));
     if (name == nullptr)
-      break;
+      return -1;
   }
   if (name != first)
     PL.release(name);
