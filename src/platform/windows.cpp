@@ -90,6 +90,12 @@ constexpr DWORD longestSystemName = 32768;
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+/* "C:\" or "C:/" at the start of path, in either width. */
+template <typename Char> bool startsWithDriveRoot(const Char *path) {
+  bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && isSeparator(path[2]);
+}
+
 /* "size or more": the answer of a call whose result does not fit. */
 int doesNotFit(size_t size) {
   return static_cast<int>(size < INT_MAX ? size : INT_MAX);
@@ -155,6 +161,14 @@ char *toUtf8Text(const wchar_t *text, char *out, size_t size) {
   return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
 }
 
+/* "C:\x" or "\\server\x": a full path in its plain form. */
+bool isPlainFull(const wchar_t *path) {
+  if (startsWithDriveRoot(path))
+    return true;
+  return isSeparator(path[0]) && isSeparator(path[1]) && path[2] != L'\0' &&
+         path[2] != L'?' && path[2] != L'.' && !isSeparator(path[2]);
+}
+
 /* Decision 5: the wide form of path the system takes at any length, in out
  * (widePathSize units): made full, and given in the \\?\ form.
  *   C:\a\..\b => \\?\C:\b      \\server\share\x => \\?\UNC\server\share\x
@@ -184,10 +198,7 @@ bool toLongForm(const char *path, wchar_t *out) {
 /* "C:\x" and "\\server\x" (or "//"): full paths that need no working
  * directory. */
 bool isFullyQualified(const char *path) {
-  if (isSeparator(path[0]) && isSeparator(path[1]))
-    return true;
-  bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-  return letter && path[1] == ':' && isSeparator(path[2]);
+  return (isSeparator(path[0]) && isSeparator(path[1])) || startsWithDriveRoot(path);
 }
 
 /* Decision 5: whether a query of path takes the wide way. */
@@ -361,14 +372,13 @@ bool reparseName(const unsigned char *data, size_t received, size_t names,
   return true;
 }
 
-/* Decision 3: the target of the reparse point file, in target (widePathSize
- * units); unknown when the file has no reparse data the system will give. */
-Reparse readReparsePoint(HANDLE file, wchar_t *target) {
-  alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
-  DWORD received = 0;
-  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data,
-                       &received, nullptr))
-    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? Reparse::unknown : Reparse::noLink;
+/* Decision 3: the target that reparse data (received bytes) names, in
+ * target (widePathSize units).
+ *   symbolic link \??\C:\x, print name C:\x => C:\x
+ *   symbolic link ..\x, relative              => ..\x
+ *   mount point \??\Volume{...}\             => no link
+ *   App Execution Alias                       => no link */
+Reparse targetOfReparseData(const unsigned char *data, size_t received, wchar_t *target) {
   ReparseData header = {};
   if (received < mountPointNames)
     return Reparse::noLink;
@@ -390,12 +400,23 @@ Reparse readReparsePoint(HANDLE file, wchar_t *target) {
     if (!reparseName(data, received, names, place[0], place[1], name) || name[0] == L'\0')
       continue;
     const wchar_t *plain = relative ? name : plainForm(name);
-    if (plain != nullptr) {
+    if (plain != nullptr && (relative || isPlainFull(plain))) {
       wmemcpy(target, plain, wcslen(plain) + 1);
       return Reparse::target;
     }
   }
   return Reparse::noLink;
+}
+
+/* Decision 3: the target of the reparse point file, in target (widePathSize
+ * units); unknown when the file has no reparse data the system will give. */
+Reparse readReparsePoint(HANDLE file, wchar_t *target) {
+  alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD received = 0;
+  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data,
+                       &received, nullptr))
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? Reparse::unknown : Reparse::noLink;
+  return targetOfReparseData(data, received, target);
 }
 
 /* Removes one trailing separator but the root's: C:\x\ => C:\x. */
