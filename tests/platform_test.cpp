@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,14 +208,14 @@ protected:
 };
 
 TEST_F(ProgramPathOfCopy, NamesTheCopyWhereverItIs) {
-  // Below a folder of 300 bytes and more the system's record does not fit
-  // MAX_PATH units, and the buffer grows.
+  // Below a folder of 300 bytes and more the record is longer than MAX_PATH
+  // (the Windows backend's buffer grows for it).
   std::string deep = makeDeepFolder("deep");
   struct Row { std::string rel; bool removeFirst; std::string printed; };
   std::vector<Row> rows = {{"copy/prog", false, path("copy/prog")},
                            {deep + "/prog", false, path(deep + "/prog")}};
   // Only Linux marks a removed program, and only POSIX removes one that runs
-  // (under Wine, Z:\\proc is the host's: the host is not asked).
+  // (under Wine, Z:\proc is the host's /proc: not asked).
   if (!onWindows() && fs::exists("/proc/self/exe")) {
     rows.push_back({"gone/prog", true, path("gone/prog")});
     rows.push_back({"named/prog (deleted)", false, path("named/prog (deleted)")});
@@ -226,7 +225,7 @@ TEST_F(ProgramPathOfCopy, NamesTheCopyWhereverItIs) {
     std::string rel = row.rel + (onWindows() ? ".exe" : "");
     qvtest::RunResult result = runCopy(rel, row.removeFirst);
     if (result.status == 127 && onWindows() && path(rel).size() >= 260) {
-      // Wine starts no program there (nor by a relative name from there).
+      // Wine starts no program there, by a full or a relative name.
       std::cout << "  (no program starts below a path of 260 bytes or more here)\n";
       continue;
     }
@@ -314,7 +313,7 @@ bool listed(const fs::path &folder, const fs::path &name, bool wanted) {
   return !wanted;
 }
 
-class Links : public qvtest::TempTree {
+class Links : public TreeWithLongPaths {
 protected:
   void SetUp() override {
     TempTree::SetUp();
@@ -331,7 +330,7 @@ protected:
                   {"Z:\\bin\\rm -rf " + tree.filename().string()});
       listed(tree.parent_path(), tree.filename(), false);
     }
-    TempTree::TearDown();
+    TreeWithLongPaths::TearDown();
   }
 
   struct HostLink {
@@ -342,24 +341,39 @@ protected:
   // under Wine by the host's ln (a Windows program cannot make one there:
   // CreateSymbolicLinkW does nothing).  Wine lists a link only while its
   // target exists: a dangling one is made by removing its target after.
-  // False where no host makes them (Windows itself).
+  // False where no host makes them (Windows itself, which has no Z:\bin\ln).
   bool makeHostLinks(const std::vector<HostLink> &links) {
+    const std::string ln = "Z:/bin/ln";
+    if (onWindows() && !fs::exists(ln))
+      return false;
     std::vector<std::string> commands;
     for (const HostLink &link : links) {
       if (!onWindows())
         fs::create_symlink(fromText(link.target), fromText(path(link.rel)));
-      commands.push_back("Z:\\bin\\ln -s " + link.target + " " + link.rel);
+      commands.push_back(backslashed(ln) + " -s " + link.target + " " + link.rel);
     }
     if (!onWindows())
       return true;
     startOnHost(path(""), commands);
     hostMadeLinks_ = true;
-    for (const HostLink &link : links) {
-      fs::path file = fromText(path(link.rel));
-      if (!listed(file.parent_path(), file.filename(), true))
-        return false;
-    }
+    for (const HostLink &link : links)
+      EXPECT_TRUE(madeByHost(link.rel)) << link.rel;
     return true;
+  }
+
+  // Whether the host's link rel is there yet, asked for five seconds at
+  // most: listed in its folder, or, where the runtime cannot list (a path
+  // of MAX_PATH or more), reaching a file.
+  bool madeByHost(const std::string &rel) const {
+    fs::path file = fromText(path(rel));
+    if (path(rel).size() < 260)
+      return listed(file.parent_path(), file.filename(), true);
+    for (int wait = 0; wait < 500; wait++) {
+      if (PLDefault.access(path(rel).c_str(), PL_EXISTS) == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
 
   bool hostMadeLinks_ = false; // by Wine's host, which must remove the tree
@@ -453,6 +467,25 @@ TEST_F(Links, TargetFitsOnlyWithRoomForItsEnd) {
     }
     EXPECT_EQ(out.substr(row.size), std::string(n + 8 - row.size, '#'));
   }
+}
+
+TEST_F(Links, LinkBelowALongPath) {
+  std::string deep = makeDeepFolder("deep");
+  makeFile(deep + "/plain.txt", "text");
+  made(deep + "/plain.txt");
+  if (!makeHostLinks({{"plain.txt", deep + "/link"}}))
+    GTEST_SKIP() << "no host to make a link (Windows itself: Wine's Z: drive and ln)";
+  made(deep + "/link");
+  std::string target = onWindows() ? native(path(deep + "/plain.txt")) : "plain.txt";
+  std::string answer = linkTarget(path(deep + "/link"));
+  // Wine gives no final path of MAX_PATH or more (GetFinalPathNameByHandleW
+  // says ERROR_MORE_DATA whatever the buffer): there the link reads as no
+  // link.  Never another answer, nor one in the \\?\ form.
+  if (!(onWindows() && answer == "-1")) {
+    EXPECT_EQ(answer, target);
+  }
+  EXPECT_EQ(linkTarget(path(deep + "/plain.txt")), "-1");
+  EXPECT_TRUE(sameFile(path(deep + "/link"), path(deep + "/plain.txt")));
 }
 
 // ---- Long paths ---------------------------------------------------------------

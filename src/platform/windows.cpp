@@ -5,7 +5,11 @@
  * call the runtime has is the runtime's own, with its own answers (drive
  * letters, "C:" relative paths, UNC names, the mode bits it reports); the
  * decisions below say where a result is brought to the interface's
- * convention and where the system's own calls take over:
+ * convention and where the system's own calls take over.  Sections: texts
+ * (UTF-8 and UTF-16, plain and \\?\ forms); file status, access, full path
+ * and working directory; handles (identity, links, the program's file); the
+ * table.
+ *
  *
  *  1. A standard stream with no output behind it (a program without a
  *     console, a child started with no standard error) has descriptor -1;
@@ -28,12 +32,15 @@
  *     compared without regard to case, and with short (8.3) names of the
  *     full form made long, so that neither counts as a link.  A final path
  *     on a share for a path the user gave with a drive letter is not
- *     taken: a drive letter is never turned into a network name.
+ *     taken: a drive letter is never turned into a network name.  (Wine
+ *     gives no final path of MAX_PATH or more: there a host's link reads
+ *     as no link.)
  *  5. Long paths: a query of a path of MAX_PATH bytes or more (the text
  *     itself, or the working directory and a relative text together) goes
  *     through the wide calls, the path converted from UTF-8, made full
  *     with GetFullPathNameW and given in the \\?\ form (\\?\UNC\ for a
- *     share), which the system takes up to 32767 characters.  The answers
+ *     share), which the system takes up to 32767 characters (this file up
+ *     to 4095).  The answers
  *     are the C runtime's (see windowsLongFileMode): shorter paths keep the
  *     runtime's own calls.  A full path, a working directory and the
  *     change of directory are given in the plain form: a working directory
@@ -79,9 +86,15 @@ constexpr size_t widePathSize = 4096;
 /* The longest name the system keeps, in UTF-16 units. */
 constexpr DWORD longestSystemName = 32768;
 
-// ---- Texts: UTF-8 and UTF-16, plain and \\?\ forms --------------------------
+/* ---- Texts: UTF-8 and UTF-16, plain and \\?\ forms ----------------------- */
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+/* "C:\" or "C:/" at the start of path, in either width. */
+template <typename Char> bool startsWithDriveRoot(const Char *path) {
+  bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && isSeparator(path[2]);
+}
 
 /* "size or more": the answer of a call whose result does not fit. */
 int doesNotFit(size_t size) {
@@ -132,16 +145,37 @@ wchar_t *plainForm(wchar_t *path) {
   return drive ? rest : nullptr;
 }
 
+/* path (UTF-8) made full by the system, in full (widePathSize units). */
+bool toFullWide(const char *path, wchar_t *full) {
+  wchar_t wide[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return false;
+  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
+  return length > 0 && length < widePathSize;
+}
+
+/* text in UTF-8 in out (size bytes): out, or null when it is not valid
+ * UTF-16 or does not fit. */
+char *toUtf8Text(const wchar_t *text, char *out, size_t size) {
+  int written = toUtf8(text, out, size);
+  return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
+}
+
+/* "C:\x" or "\\server\x": a full path in its plain form. */
+bool isPlainFull(const wchar_t *path) {
+  if (startsWithDriveRoot(path))
+    return true;
+  return isSeparator(path[0]) && isSeparator(path[1]) && path[2] != L'\0' &&
+         path[2] != L'?' && path[2] != L'.' && !isSeparator(path[2]);
+}
+
 /* Decision 5: the wide form of path the system takes at any length, in out
  * (widePathSize units): made full, and given in the \\?\ form.
  *   C:\a\..\b => \\?\C:\b      \\server\share\x => \\?\UNC\server\share\x
  *   \\?\C:\x  => itself */
 bool toLongForm(const char *path, wchar_t *out) {
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return false;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
+  wchar_t full[widePathSize];
+  if (!toFullWide(path, full))
     return false;
   const wchar_t *prefix = L"\\\\?\\";
   const wchar_t *rest = full;
@@ -164,10 +198,7 @@ bool toLongForm(const char *path, wchar_t *out) {
 /* "C:\x" and "\\server\x" (or "//"): full paths that need no working
  * directory. */
 bool isFullyQualified(const char *path) {
-  if (isSeparator(path[0]) && isSeparator(path[1]))
-    return true;
-  bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-  return letter && path[1] == ':' && isSeparator(path[2]);
+  return (isSeparator(path[0]) && isSeparator(path[1])) || startsWithDriveRoot(path);
 }
 
 /* Decision 5: whether a query of path takes the wide way. */
@@ -187,7 +218,7 @@ bool toSystemForm(const char *path, wchar_t *out) {
   return isLongPath(path) ? toLongForm(path, out) : toWide(path, out, widePathSize);
 }
 
-// ---- File status, access, full path, working directory ----------------------
+/* ---- File status, access, full path, working directory ------------------- */
 
 /* Decision 5: _stat's answer for a long path: a trailing separator fails
  * (only a drive's root, never long, may have one); a folder is searchable;
@@ -246,17 +277,9 @@ int windowsAccess(const char *path, int mode) {
 
 /* Decision 5: the full form of a long path, in its plain form. */
 char *windowsLongFullPath(char *out, const char *path, size_t size) {
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return nullptr;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
-    return nullptr;
-  const wchar_t *plain = plainForm(full);
-  if (plain == nullptr)
-    return nullptr;
-  int written = toUtf8(plain, out, size);
-  return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
+  wchar_t full[widePathSize];
+  const wchar_t *plain = toFullWide(path, full) ? plainForm(full) : nullptr;
+  return plain != nullptr ? toUtf8Text(plain, out, size) : nullptr;
 }
 
 /* Never with a null out: the runtime would allocate the result itself. */
@@ -278,8 +301,7 @@ char *windowsWorkingDir(char *buffer, size_t size) {
   DWORD length = GetCurrentDirectoryW(widePathSize, wide);
   if (length == 0 || length >= widePathSize)
     return nullptr;
-  int written = toUtf8(wide, buffer, size);
-  return written >= 0 && static_cast<size_t>(written) < size ? buffer : nullptr;
+  return toUtf8Text(wide, buffer, size);
 }
 
 /* Decision 5: a long path becomes the working directory in its plain full
@@ -287,17 +309,12 @@ char *windowsWorkingDir(char *buffer, size_t size) {
 int windowsChangeDir(const char *path) {
   if (!isLongPath(path))
     return _chdir(path);
-  wchar_t wide[widePathSize], full[widePathSize];
-  if (!toWide(path, wide, widePathSize))
-    return -1;
-  DWORD length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
-    return -1;
-  wchar_t *plain = plainForm(full);
+  wchar_t full[widePathSize];
+  const wchar_t *plain = toFullWide(path, full) ? plainForm(full) : nullptr;
   return plain != nullptr && SetCurrentDirectoryW(plain) ? 0 : -1;
 }
 
-// ---- Handles: identity, links ------------------------------------------------
+/* ---- Handles: identity, links, the program's file ------------------------- */
 
 /* Decision 6: the file at path, opened for its attributes only; links are
  * followed unless flags asks for the reparse point itself. */
@@ -355,14 +372,13 @@ bool reparseName(const unsigned char *data, size_t received, size_t names,
   return true;
 }
 
-/* Decision 3: the target of the reparse point file, in target (widePathSize
- * units); unknown when the file has no reparse data the system will give. */
-Reparse readReparsePoint(HANDLE file, wchar_t *target) {
-  alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
-  DWORD received = 0;
-  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data,
-                       &received, nullptr))
-    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? Reparse::unknown : Reparse::noLink;
+/* Decision 3: the target that reparse data (received bytes) names, in
+ * target (widePathSize units).
+ *   symbolic link \??\C:\x, print name C:\x => C:\x
+ *   symbolic link ..\x, relative              => ..\x
+ *   mount point \??\Volume{...}\             => no link
+ *   App Execution Alias                       => no link */
+Reparse targetOfReparseData(const unsigned char *data, size_t received, wchar_t *target) {
   ReparseData header = {};
   if (received < mountPointNames)
     return Reparse::noLink;
@@ -384,12 +400,23 @@ Reparse readReparsePoint(HANDLE file, wchar_t *target) {
     if (!reparseName(data, received, names, place[0], place[1], name) || name[0] == L'\0')
       continue;
     const wchar_t *plain = relative ? name : plainForm(name);
-    if (plain != nullptr) {
+    if (plain != nullptr && (relative || isPlainFull(plain))) {
       wmemcpy(target, plain, wcslen(plain) + 1);
       return Reparse::target;
     }
   }
   return Reparse::noLink;
+}
+
+/* Decision 3: the target of the reparse point file, in target (widePathSize
+ * units); unknown when the file has no reparse data the system will give. */
+Reparse readReparsePoint(HANDLE file, wchar_t *target) {
+  alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD received = 0;
+  if (!DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data,
+                       &received, nullptr))
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? Reparse::unknown : Reparse::noLink;
+  return targetOfReparseData(data, received, target);
 }
 
 /* Removes one trailing separator but the root's: C:\x\ => C:\x. */
@@ -406,12 +433,9 @@ bool sameText(const wchar_t *a, const wchar_t *b) {
 /* Decision 4: the final path of file, in target, when it is not the
  * path's own full form; false when it is, or has no plain form. */
 bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
-  wchar_t wide[widePathSize], full[widePathSize], final[widePathSize];
+  wchar_t full[widePathSize], final[widePathSize], longFull[widePathSize];
   DWORD length = GetFinalPathNameByHandleW(file, final, widePathSize, VOLUME_NAME_DOS);
-  if (length == 0 || length >= widePathSize || !toWide(path, wide, widePathSize))
-    return false;
-  length = GetFullPathNameW(wide, widePathSize, full, nullptr);
-  if (length == 0 || length >= widePathSize)
+  if (length == 0 || length >= widePathSize || !toFullWide(path, full))
     return false;
   wchar_t *plainFinal = plainForm(final), *plainFull = plainForm(full);
   if (plainFinal == nullptr || plainFull == nullptr)
@@ -424,7 +448,6 @@ bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
   if (sameText(plainFinal, plainFull))
     return false;
   /* Short (8.3) names made long are the same path. */
-  wchar_t *longFull = wide;
   length = GetLongPathNameW(plainFull, longFull, widePathSize);
   if (length > 0 && length < widePathSize) {
     withoutTrailingSeparator(longFull);
@@ -479,7 +502,7 @@ int windowsProgramPath(char *out, size_t size) {
     capacity *= 2;
     name = static_cast<wchar_t *>(PL.allocate(capacity * sizeof(wchar_t)));
     if (name == nullptr)
-      break;
+      return -1;
   }
   if (name != first)
     PL.release(name);
