@@ -1,8 +1,17 @@
 // locator_fuzzer.cpp - the whole locator, run as the tool's main runs it,
-// on a fake file system installed through the platform table: the start
-// path, the arguments, "PATH", "QUORVEL_INSTALL_DIR", "MORENV", "HOME",
-// "HOMEDRIVE", "HOMEPATH", the working directory and the files all come
-// from the input, and allocations fail on request.
+// on a fake system installed through the platform table: the start path,
+// the arguments, "PATH", "QUORVEL_INSTALL_DIR", "MORENV", "HOME",
+// "HOMEDRIVE", "HOMEPATH", the working directory, the files, the symbolic
+// links and the system's record of the running program all come from the
+// input, and allocations fail on request.
+//
+// The fake file system answers as a POSIX kernel does: a lookup follows
+// every link it meets (the last component's only when asked to), ".." is
+// the parent of the directory really reached, a relative target is read in
+// the folder the link sits in, and a dangling link, a loop or more than 40
+// links make the lookup fail.  The working directory is reported as the
+// directory it really is, with no link on its path (or as unreadable when
+// its path leads nowhere).  A file's identity is the file reached.
 //
 // SYExitPhase is held at 1 while the locator runs, so that a startup error
 // or a failed checked allocation reports and returns instead of ending the
@@ -13,21 +22,54 @@
 //    the root is absolute and in normal form, share and tools are the root
 //    joined with "share" or "tools" and the type, the relative share is
 //    "share" and the type, none mixes separator styles;
-//  - a start path whose own directory holds the locator gives that
-//    installation; with no locator anywhere, QUORVEL_INSTALL_DIR (made full)
-//    or else the working directory names the type;
 //  - the builders give the join of their base and the name, the name
 //    itself when it begins with '/', or null only when there is no base or
 //    no memory; INListDirs prints the five values.
+// And against a small model of the route and of the system's lookups,
+// which is all the model knows of links:
+//  - the route: the start path as written when it holds a separator; else
+//    the first PATH entry that holds the name as written, then the name
+//    with ".exe" (none when it has an extension); the system's record
+//    instead when that entry is another file than the record, or when no
+//    entry holds the name;
+//  - every answer has a source: its tools directory holds a folder with a
+//    locator in it (a hit in an installation's layout), or a locator with
+//    no link on its path sits two levels below the type directory the
+//    answer names (a hit taken where it sits; never from the record), or
+//    the fallbacks name its type;
+//  - a start path whose own directory holds the locator gives that
+//    installation when the hit sits in a layout or has no link on its
+//    path; from the record only in a layout, else the fallbacks decide;
+//  - the locators a walk can reach are those probes reach from the
+//    directories the system's lookup of the start path passes through (and
+//    the ones above), and from those of each hit in turn.  None: the walk
+//    finds nothing, and the record, or else the fallbacks, decide.  One,
+//    with a hit certain (a probe above the start path, or above the file
+//    it resolves to, hits): the answer's tools directory holds a folder
+//    that resolves to the locator's folder, or the answer is the locator's
+//    own root and type (a hit outside a layout, which the record's walk
+//    never gives: the fallbacks decide then); with no link resolving to
+//    the locator's folder, its type directory or the one above, the
+//    locator's own place says which;
+//  - with no locator anywhere, QUORVEL_INSTALL_DIR (made full) or else the
+//    working directory names the type.
+// Left out where the locator reads a path otherwise than the system does:
+// a ".." after a name in a link's target (dotsOnlyLead), a ':' (a drive to
+// the locator, a name to POSIX; colonsOnTheWay, isModelled).
 //
 // Input: lines.
 //   argv0 text | arg text          the argument vector (no argv0: none at all)
 //   NAME=value                     one of the six variables (absent: unset)
 //   cwd path | nocwd               the working directory, or none readable
 //   x path | f path | d path       an executable file, a plain file, a directory
+//   l path target                  a symbolic link (path holds no blank; the
+//                                  target as written, relative or absolute)
+//   self text                      the system's record of the running
+//                                  program (absent: the system keeps none)
 //   fail N | failfrom N            allocation N fails | N and all later ones
 #include <string.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -49,15 +91,27 @@ constexpr size_t maxLines = 200;
 constexpr unsigned executableMode = PL_REGULAR | 0755;
 constexpr unsigned plainMode = PL_REGULAR | 0644;
 constexpr unsigned directoryMode = PL_DIRECTORY | 0755;
+constexpr int systemLinkLimit = 40; // links in one lookup, as Linux allows
 const char *const variables[] = {"PATH", "QUORVEL_INSTALL_DIR", "MORENV",
                                  "HOME", "HOMEDRIVE", "HOMEPATH"};
 
 // ---- The fake file system ----------------------------------------------
 
+// A file or directory with its mode, or a symbolic link with its target as
+// written.
+struct Entry {
+  unsigned mode = directoryMode;
+  bool link = false;
+  std::string target;
+  std::vector<std::string> parts; // a link's target as a lookup reads it, last first
+};
+
 struct FileSystem {
-  std::map<std::string, unsigned> modes; // normal absolute path => mode
-  std::string cwd = "/";                 // as the system would report it
+  std::map<std::string, Entry> entries; // absolute path, '/' only => entry
+  std::string cwd = "/";                // as the system would report it
   bool cwdReadable = true;
+  bool hasRecord = false; // the system keeps a record of the running program
+  std::string record;
 } files;
 
 std::vector<std::string> components(const std::string &path) {
@@ -73,8 +127,8 @@ std::vector<std::string> components(const std::string &path) {
   return parts;
 }
 
-// The working directory as a system reports it: absolute, no empty, "."
-// or ".." component ('\' stays part of a name).
+// The working directory as given: absolute, no empty, "." or ".."
+// component ('\' stays part of a name).
 std::string reportedDirectory(const std::string &text) {
   std::string cwd;
   for (const std::string &part : components(text))
@@ -83,11 +137,16 @@ std::string reportedDirectory(const std::string &text) {
   return cwd.empty() ? "/" : cwd;
 }
 
-void addEntry(const std::string &path, unsigned mode) {
-  files.modes[path] = mode;
+void pushComponents(std::vector<std::string> &pending, const std::string &text);
+
+// An entry, and a directory for each folder above it that has none yet.
+void addEntry(const std::string &path, const Entry &entry) {
+  Entry &added = files.entries[path] = entry;
+  if (added.link)
+    pushComponents(added.parts, slashed(added.target));
   for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
        slash = path.rfind('/', slash - 1))
-    files.modes.emplace(path.substr(0, slash), directoryMode);
+    files.entries.emplace(path.substr(0, slash), Entry{});
 }
 
 // Lexical absolute form of path against the fake working directory, '\'
@@ -110,47 +169,136 @@ std::string absoluteOf(const std::string &path) {
   return full.empty() ? "/" : full;
 }
 
-// A status query as POSIX answers it (no links): every directory on the
-// way must exist, and a trailing separator needs a directory.
-int fakeFileMode(const char *path, unsigned *mode) {
+// "" is the root here, which is always a directory.
+bool isDirectoryAt(const std::string &physical) {
+  if (physical.empty() || physical == "/")
+    return true;
+  auto found = files.entries.find(physical);
+  return found != files.entries.end() && !found->second.link &&
+         (found->second.mode & PL_TYPE_MASK) == PL_DIRECTORY;
+}
+
+// What the system's lookup of a path finds.
+struct Lookup {
+  bool found = false;
+  std::string path;     // the entry reached: no link, ".", ".." or empty component
+  bool linkMet = false; // a link on the way, the last component included
+  int links = 0;        // links followed
+};
+
+// Pushes the components of text, last first, onto what a lookup has still
+// to read; a trailing '/' reads as "/.", which needs a directory.
+void pushComponents(std::vector<std::string> &pending, const std::string &text) {
+  if (!text.empty() && text.back() == '/')
+    pending.push_back(".");
+  for (size_t end = text.size(); end > 0;) {
+    size_t slash = text.rfind('/', end - 1);
+    size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin)
+      pending.push_back(text.substr(begin, end - begin));
+    if (slash == std::string::npos)
+      break;
+    end = slash;
+  }
+}
+
+// The kernel's lookup: component by component from the root or the working
+// directory; a link met on the way is replaced by its target (read from the
+// root when absolute, else in the link's folder); ".." is the parent of the
+// directory reached.  The last component's link is followed only when
+// followLast.  Every directory it stands in goes to passed, when given.
+Lookup lookUpAfresh(const std::string &path, bool followLast,
+                    std::vector<std::string> *passed) {
+  Lookup result;
   std::string native = slashed(path);
   if (native.empty() || native.size() >= 4096)
-    return -1;
+    return result;
+  std::string at; // the root
   if (native[0] != '/') {
     if (!files.cwdReadable)
-      return -1; // the working directory is gone
-    native = slashed(files.cwd) + "/" + native;
+      return result; // the working directory is gone
+    at = files.cwd == "/" ? "" : files.cwd;
   }
-  std::string at;
-  unsigned current = directoryMode;
-  std::vector<std::string> parts = components(native);
-  for (size_t i = 0; i < parts.size(); i++) {
-    const std::string &part = parts[i];
-    if ((current & PL_TYPE_MASK) != PL_DIRECTORY)
-      return -1; // a file used as a directory
-    if (part.empty() || part == ".")
+  static std::vector<std::string> pending; // kept: a lookup is never nested
+  pending.clear();
+  pushComponents(pending, native);
+  int &links = result.links;
+  while (!pending.empty()) {
+    std::string part = pending.back();
+    pending.pop_back();
+    if (!isDirectoryAt(at))
+      return result; // a file used as a directory
+    if (passed != nullptr)
+      passed->push_back(at.empty() ? "/" : at);
+    if (part == ".")
       continue;
     if (part == "..") {
-      size_t slash = at.rfind('/');
-      at = slash == std::string::npos ? "" : at.substr(0, slash);
+      at = at.substr(0, at.rfind('/') == std::string::npos ? 0 : at.rfind('/'));
       continue;
     }
-    at += "/" + part;
-    auto found = files.modes.find(at);
-    if (found == files.modes.end())
-      return -1;
-    current = found->second;
+    std::string child = at + "/" + part;
+    auto entry = files.entries.find(child);
+    if (entry == files.entries.end())
+      return result;
+    if (entry->second.link) {
+      result.linkMet = true;
+      if (pending.empty() && !followLast) {
+        at = child;
+        break;
+      }
+      if (++links > systemLinkLimit)
+        return result; // a loop, or too many links
+      if (FNIsSeparator(entry->second.target[0]))
+        at = "";
+      pending.insert(pending.end(), entry->second.parts.begin(), entry->second.parts.end());
+      continue;
+    }
+    at = child;
   }
-  bool trailing = native.size() > 1 && native.back() == '/';
-  if (trailing && (current & PL_TYPE_MASK) != PL_DIRECTORY)
+  result.found = true;
+  result.path = at.empty() ? "/" : at;
+  return result;
+}
+
+// The lookups made for this input, while the tree stays as it is: a walk
+// of 40 hops asks the same ones again and again.
+std::map<std::pair<std::string, bool>, Lookup> lookups;
+
+Lookup lookUp(const std::string &path, bool followLast,
+              std::vector<std::string> *passed = nullptr) {
+  if (passed != nullptr)
+    return lookUpAfresh(path, followLast, passed);
+  auto known = lookups.find({path, followLast});
+  if (known == lookups.end())
+    known = lookups.emplace(std::make_pair(path, followLast),
+                            lookUpAfresh(path, followLast, nullptr)).first;
+  return known->second;
+}
+
+// A status query: the file reached through every link.
+int fakeFileMode(const char *path, unsigned *mode) {
+  Lookup found = lookUp(path, true);
+  if (!found.found)
     return -1;
-  *mode = current;
+  *mode = found.path == "/" ? directoryMode : files.entries[found.path].mode;
   return 0;
 }
 
 int fakeAccess(const char *path, int) {
   unsigned mode;
   return fakeFileMode(path, &mode);
+}
+
+// readlink(2): the target of the last component when it is a link.
+int fakeReadLink(const char *path, char *out, size_t size) {
+  Lookup found = lookUp(path, false);
+  if (size == 0 || !found.found || found.path == "/" || !files.entries[found.path].link)
+    return -1;
+  const std::string &target = files.entries[found.path].target;
+  if (target.size() >= size)
+    return static_cast<int>(size);
+  memcpy(out, target.c_str(), target.size() + 1);
+  return static_cast<int>(target.size());
 }
 
 char *fakeWorkingDir(char *buffer, size_t size) {
@@ -173,6 +321,38 @@ char *fakeFullPath(char *out, const char *path, size_t size) {
 
 int fakeChangeDir(const char *) { return -1; }
 
+// The record as the system keeps it, or none.
+int fakeProgramPath(char *out, size_t size) {
+  if (!files.hasRecord)
+    return -1;
+  if (files.record.size() >= size)
+    return static_cast<int>(size);
+  memcpy(out, files.record.c_str(), files.record.size() + 1);
+  return static_cast<int>(files.record.size());
+}
+
+// The file reached, numbered by its place in the tree.
+int fakeFileIdentity(const char *path, PLFileIdentity *id) {
+  Lookup found = lookUp(path, true);
+  if (!found.found)
+    return -1;
+  id->volume = 7;
+  id->index = found.path == "/" ? 1
+                                : 2 + static_cast<unsigned long long>(std::distance(
+                                          files.entries.begin(), files.entries.find(found.path)));
+  return 0;
+}
+
+// The working directory as getcwd(3) reports it: the directory its path
+// reaches, by a path with no link; gone when that is none.
+void settleWorkingDirectory() {
+  Lookup found = lookUp(files.cwd, true);
+  if (!found.found || !isDirectoryAt(found.path))
+    files.cwdReadable = false;
+  else if (found.linkMet)
+    files.cwd = found.path;
+}
+
 // A fallback value as the locator asks about it: made full by the system's
 // lexical resolution first ("file/." is then the file), as given when it
 // cannot be.
@@ -183,26 +363,18 @@ std::string madeFull(const std::string &value) {
   return out;
 }
 
-// The fake file system has no symbolic links.
-int fakeReadLink(const char *, char *, size_t) { return -1; }
-
 // A program, as the locator asks for one: a regular file with the execute
 // bit (a directory is never one).
 bool isProgramMode(unsigned mode) {
   return (mode & PL_TYPE_MASK) == PL_REGULAR && (mode & PL_EXECUTE) != 0;
 }
 
-// ---- Models of the checks ----------------------------------------------
-
-bool hasLocator() {
-  for (const auto &[path, mode] : files.modes) {
-    size_t slash = path.rfind('/');
-    if (path.compare(slash + 1, std::string::npos, "basefind.exe") == 0 &&
-        isProgramMode(mode))
-      return true;
-  }
-  return false;
+bool isProgramAt(const std::string &path) {
+  unsigned mode;
+  return fakeFileMode(path.c_str(), &mode) == 0 && isProgramMode(mode);
 }
+
+// ---- Models of the checks ----------------------------------------------
 
 std::string directoryOf(const std::string &path) {
   size_t slash = path.rfind('/');
@@ -211,23 +383,28 @@ std::string directoryOf(const std::string &path) {
 
 std::string nameOf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
+// An entry no file or link hides: every folder above it is a directory.
+bool isReachable(const std::string &path) {
+  for (std::string up = directoryOf(path); up != "/"; up = directoryOf(up))
+    if (!isDirectoryAt(up))
+      return false;
+  return true;
+}
+
+// Every place a probe can hit: an entry named basefind.exe that is a
+// program, a link to one included.
+std::vector<std::string> locatorEntries() {
+  std::vector<std::string> found;
+  for (const auto &[path, entry] : files.entries)
+    if (nameOf(path) == "basefind.exe" && isReachable(path) && isProgramAt(path))
+      found.push_back(path);
+  return found;
+}
+
 // The last component as FNSplit finds it: after the last '/', '\' or ':'.
 std::string lastComponent(const std::string &path) {
   size_t separator = path.find_last_of("/\\:");
   return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// An absolute path with '/' only and no empty, "." or ".." component.
-bool isNormalAbsolute(const std::string &path) {
-  if (path.empty() || path[0] != '/' || path.find('\\') != std::string::npos)
-    return false;
-  if (path == "/")
-    return true;
-  std::vector<std::string> parts = components(path.substr(1));
-  for (const std::string &part : parts)
-    if (part.empty() || part == "." || part == "..")
-      return false;
-  return true;
 }
 
 // A fallback type directory as the locator takes it: made full against the
@@ -266,11 +443,401 @@ struct Inputs {
   qvfuzz::HeapPlan plan;
 };
 
+// The answer, '/' only.
+struct Answer {
+  std::string root, type, tools;
+};
+
+// Which start path the locator walks, as the route's rules say.
+enum class Route {
+  unknown, // not modelled (a name with ':', a record in the \\?\ form)
+  none,    // nothing to start from: reported
+  start,   // start is walked; the record only when that finds nothing
+  record,  // the record is walked, its answer taken only in a layout
+};
+
+struct Plan {
+  Route route = Route::unknown;
+  std::string start;
+};
+
+// The first "PATH" entry where name is a program, as a POSIX shell looks:
+// an empty entry is the working directory.
+bool firstOnPath(const std::string &path, const std::string &name, std::string *found) {
+  std::vector<std::string> entries;
+  size_t at = 0;
+  for (size_t colon; (colon = path.find(':', at)) != std::string::npos; at = colon + 1)
+    entries.push_back(path.substr(at, colon - at));
+  entries.push_back(path.substr(at));
+  for (const std::string &entry : entries) {
+    std::string candidate = entry.empty() ? name : entry + "/" + name;
+    if (candidate.size() < 1024 && isProgramAt(candidate)) {
+      *found = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The identity check: the system says the file found is not the running
+// program.
+bool isAnotherFile(const std::string &candidate) {
+  if (!files.hasRecord || files.record.size() >= FN_PATH_SIZE)
+    return false;
+  Lookup found = lookUp(candidate, true), running = lookUp(files.record, true);
+  return found.found && running.found && found.path != running.path;
+}
+
+Plan planRoute(const Inputs &inputs) {
+  Plan plan;
+  if (!inputs.hasArgv0 || inputs.argv0.empty()) {
+    plan.route = Route::none;
+    return plan;
+  }
+  const std::string &name = inputs.argv0;
+  if (name.find_first_of("/\\") != std::string::npos) {
+    plan.route = Route::start;
+    plan.start = name;
+    return plan;
+  }
+  bool plainRecord = !files.hasRecord || files.record.find('?') == std::string::npos;
+  if (name.find(':') != std::string::npos || name.size() > 200 || !plainRecord)
+    return plan;
+  // An extension: what follows the last '.'.
+  size_t dot = name.rfind('.');
+  bool extension = dot != std::string::npos && dot + 1 < name.size();
+  auto &environment = qvfuzz::environment();
+  auto path = environment.find("PATH");
+  if (path == environment.end() || path->second.empty()) {
+    plan.route = Route::none;
+    return plan;
+  }
+  // The name as written first: the file a shell runs; ".exe" added only
+  // to a name without an extension, and only when no entry holds the name.
+  std::string candidate;
+  if (!firstOnPath(path->second, name, &candidate) &&
+      (extension || !firstOnPath(path->second, name + ".exe", &candidate))) {
+    plan.route = Route::record;
+    return plan;
+  }
+  if (isAnotherFile(candidate)) {
+    plan.route = Route::record;
+    return plan;
+  }
+  plan.route = Route::start;
+  plan.start = candidate;
+  return plan;
+}
+
+// A start path the model reads as the locator does: no drive or \\?\ form,
+// no share name, no trailing separator; relative only with a working
+// directory, and no ':' in its full form either.
+bool isModelled(const std::string &path) {
+  std::string native = slashed(path);
+  return !native.empty() && native.find_first_of(":?") == std::string::npos &&
+         native.compare(0, 2, "//") != 0 && native.back() != '/' &&
+         (native[0] == '/' || files.cwdReadable) &&
+         absoluteOf(native).find(':') == std::string::npos && absoluteOf(native).size() < 300;
+}
+
+// The start path the plan walks, when the model reads it.
+bool walkedStart(const Plan &plan, std::string *start) {
+  if (plan.route == Route::start)
+    *start = plan.start;
+  else if (plan.route == Route::record && files.hasRecord && files.record.size() < 512)
+    *start = files.record;
+  else
+    return false;
+  return isModelled(*start);
+}
+
+// The fallbacks name this type (true when MORENV decides: not modelled).
+bool fallbackGives(const std::string &type) {
+  auto &environment = qvfuzz::environment();
+  auto install = environment.find("QUORVEL_INSTALL_DIR");
+  auto morenv = environment.find("MORENV");
+  unsigned mode = 0;
+  if (install != environment.end())
+    return type == lastComponent(fallbackDirectory(install->second));
+  if (morenv != environment.end() &&
+      fakeFileMode(madeFull(morenv->second).c_str(), &mode) == 0 &&
+      (mode & PL_TYPE_MASK) == PL_REGULAR)
+    return true;
+  return files.cwdReadable && files.cwd.size() < FN_PATH_SIZE &&
+         type == lastComponent(fallbackDirectory(files.cwd));
+}
+
+// The answer's tools directory holds a folder where the locator is: the
+// type directory of a hit in a layout.
+bool toolsHoldLocator(const Answer &answer) {
+  Lookup tools = lookUp(answer.tools, true);
+  if (!tools.found)
+    return false;
+  for (const auto &[path, entry] : files.entries)
+    if (directoryOf(path) == tools.path && path != "/" &&
+        isProgramAt(path + "/basefind.exe"))
+      return true;
+  return false;
+}
+
+// A locator with no link on its path sits two levels below the type
+// directory the answer names: a hit taken where it sits.
+bool locatorWhereAnswerSits(const Answer &answer) {
+  for (const std::string &locator : locatorEntries()) {
+    if (files.entries[locator].link)
+      continue;
+    std::string typeDirectory = directoryOf(directoryOf(locator));
+    if (absoluteOf(answer.root) == directoryOf(directoryOf(typeDirectory)) &&
+        answer.type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)))
+      return true;
+  }
+  return false;
+}
+
+// A ':' in a start path, a record or a link's target: the locator reads a
+// drive in it ("C:/x", or "a/b:/c" as a whole), which POSIX does not.
+bool colonsOnTheWay(const Inputs &inputs) {
+  if (inputs.argv0.find(':') != std::string::npos ||
+      files.record.find(':') != std::string::npos)
+    return true;
+  for (const auto &[path, entry] : files.entries)
+    if (entry.target.find(':') != std::string::npos)
+      return true;
+  return false;
+}
+
+// Every answer has a source (see the opening comment).
+void checkSource(const Plan &plan, const Answer &answer, const std::string &trace) {
+  if (answer.root.find(':') != std::string::npos)
+    return;
+  bool fromRecord = plan.route == Route::record;
+  FUZZ_CHECK(toolsHoldLocator(answer) || (!fromRecord && locatorWhereAnswerSits(answer)) ||
+                 fallbackGives(answer.type),
+             trace + (fromRecord ? ": the record's answer is in no layout and no fallback's"
+                                 : ": the answer has no locator and is no fallback's"));
+}
+
+// The locator beside the start path: the walk's first probe hits.
+void checkFirstProbe(const Plan &plan, const Answer *answer, const std::string &trace) {
+  std::string start;
+  if (!walkedStart(plan, &start))
+    return;
+  std::string full = absoluteOf(start);
+  if (full == "/" || !isProgramAt(withChild(directoryOf(full), "basefind.exe")))
+    return;
+  std::string hit = withChild(directoryOf(full), "basefind.exe");
+  std::string typeDirectory = directoryOf(directoryOf(full));
+  bool inLayout = nameOf(directoryOf(typeDirectory)) == "tools";
+  bool linkFree = !lookUp(hit, true).linkMet;
+  bool fromRecord = plan.route == Route::record;
+  if (inLayout || (linkFree && !fromRecord)) {
+    std::string expectedRoot = directoryOf(directoryOf(typeDirectory));
+    FUZZ_CHECK(answer != nullptr, trace + ": no answer, with the locator beside the start path");
+    FUZZ_CHECK(answer->type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)),
+               trace + ": the locator beside the start path gives another type");
+    FUZZ_CHECK(answer->root == expectedRoot,
+               trace + ": the locator beside the start path gives root " + shown(expectedRoot));
+  } else if (linkFree && answer != nullptr) {
+    FUZZ_CHECK(fallbackGives(answer->type),
+               trace + ": the record beside a locator outside a layout was taken");
+  }
+}
+
+// Short paths and targets, so that the locator's buffers hold every path
+// of a walk.
+bool withinBudget(const std::string &start) {
+  size_t targets = 0, longest = 0;
+  for (const auto &[path, entry] : files.entries) {
+    longest = std::max(longest, path.size());
+    targets += entry.target.size();
+  }
+  return absoluteOf(start).size() + targets + longest < 400;
+}
+
+// The files a walk from full can reach: every probe (basefind.exe, and
+// pcb/bin/basefind.exe below) from every directory the system's lookup of
+// full stands in, and of each probe that hits, and every folder above
+// those.  The walk reads its paths from these lookups, one link at a time,
+// so it probes nowhere else; the kernel's lookup is all this knows of links.
+// *links: the links those lookups follow, which the walk's 40 hops cover.
+std::set<std::string> reachableLocators(const std::string &full, int *links = nullptr) {
+  std::set<std::string> places, hits;
+  std::vector<std::string> unprobed;
+  int followed = 0;
+  auto pass = [&](const std::string &path) {
+    std::vector<std::string> passed;
+    followed += lookUp(path, true, &passed).links;
+    for (std::string place : passed)
+      for (;; place = directoryOf(place)) {
+        if (places.insert(place).second)
+          unprobed.push_back(place);
+        if (place == "/")
+          break;
+      }
+  };
+  pass(full);
+  while (!unprobed.empty()) {
+    std::string place = unprobed.back();
+    unprobed.pop_back();
+    for (const char *probe : {"basefind.exe", "pcb/bin/basefind.exe"}) {
+      std::string path = withChild(place, probe);
+      Lookup hit = lookUp(path, true);
+      if (hit.found && isProgramAt(hit.path) && hits.insert(hit.path).second)
+        pass(path);
+    }
+  }
+  if (links != nullptr)
+    *links = followed;
+  return hits;
+}
+
+// A probe from a folder of path, or one above, hits.
+bool probesHitAbove(const std::string &path) {
+  for (std::string place = directoryOf(path);; place = directoryOf(place)) {
+    if (isProgramAt(withChild(place, "basefind.exe")) ||
+        isProgramAt(withChild(place, "pcb/bin/basefind.exe")))
+      return true;
+    if (place == "/")
+      return false;
+  }
+}
+
+// What a walk from start must give when it reaches one locator only, and a
+// hit is certain: a probe above start as written hits, or one above the
+// file the system resolves it to, which the walk reaches by following the
+// links on the way, one at a time.
+void checkReachedLocator(const std::string &start, const std::string &locator, int links,
+                         bool fromRecord, const Answer *answer, const std::string &trace) {
+  std::string folder = directoryOf(locator), typeDirectory = directoryOf(folder);
+  std::string full = absoluteOf(start);
+  Lookup file = lookUp(full, true);
+  if (typeDirectory == "/" || links > 40 || !withinBudget(start) ||
+      (!probesHitAbove(full) && !(file.found && file.path != "/" && probesHitAbove(file.path))))
+    return;
+  bool inLayout = nameOf(directoryOf(typeDirectory)) == "tools";
+  // With no link to the folder, the type directory or the one above, a hit
+  // is in a layout exactly when the locator's own place is.
+  bool clean = true;
+  for (const auto &[path, entry] : files.entries) {
+    if (!entry.link || !isReachable(path))
+      continue;
+    Lookup reached = lookUp(path, true);
+    if (reached.found && (reached.path == folder || reached.path == typeDirectory ||
+                          reached.path == directoryOf(typeDirectory)))
+      clean = false;
+  }
+  std::string what = trace + ": " + (fromRecord ? "the record" : "the start path") +
+                     " leads to the one locator it reaches, " + shown(locator);
+  if (answer == nullptr) {
+    FUZZ_CHECK(fromRecord && !inLayout, what + ", and no answer");
+    return;
+  }
+  // A hit in a layout: the tools directory holds a folder the system
+  // resolves to the locator's.
+  bool holdsFolder = false;
+  Lookup tools = lookUp(answer->tools, true);
+  for (const auto &[path, entry] : files.entries)
+    if (tools.found && directoryOf(path) == tools.path && lookUp(path, true).path == folder)
+      holdsFolder = true;
+  // A hit taken where it sits: the locator's own root and type.
+  bool itsOwn = absoluteOf(answer->root) == directoryOf(directoryOf(typeDirectory)) &&
+                answer->type == nameOf(typeDirectory);
+  if (fromRecord) {
+    if (inLayout)
+      FUZZ_CHECK(holdsFolder, what + " in a layout, but the answer is not there");
+    else if (clean)
+      FUZZ_CHECK(fallbackGives(answer->type), what + " outside a layout, but it was taken");
+    else
+      FUZZ_CHECK(holdsFolder || fallbackGives(answer->type), what + ": not its answer");
+  } else if (clean) {
+    FUZZ_CHECK(inLayout ? holdsFolder : itsOwn, what + ", but the answer is not its own");
+  } else {
+    FUZZ_CHECK(holdsFolder || itsOwn, what + ", but the answer is not its own");
+  }
+}
+
+// The walk from the record (rule of the route: taken only in a layout).
+void checkRecordWalk(const Answer *answer, const std::string &trace) {
+  if (!files.hasRecord || files.record.size() >= 512) {
+    if (answer != nullptr)
+      FUZZ_CHECK(fallbackGives(answer->type),
+                 trace + ": no record to walk, and not the fallbacks' answer");
+    return;
+  }
+  if (!isModelled(files.record))
+    return;
+  int links;
+  std::set<std::string> hits = reachableLocators(absoluteOf(files.record), &links);
+  if (hits.empty() && answer != nullptr)
+    FUZZ_CHECK(fallbackGives(answer->type),
+               trace + ": the record reaches no locator, and not the fallbacks' answer");
+  if (hits.size() == 1)
+    checkReachedLocator(files.record, *hits.begin(), links, true, answer, trace);
+}
+
+// Every ".." of every link's target comes before its names.  The locator
+// reads a ".." after a name as the name's lexical parent, which is another
+// folder when the name is itself a link; there the system's lookups do not
+// tell where the walk goes.
+bool dotsOnlyLead() {
+  for (const auto &[path, entry] : files.entries) {
+    bool named = false;
+    for (const std::string &part : components(slashed(entry.target))) {
+      if (part == ".." && named)
+        return false;
+      named = named || (!part.empty() && part != "." && part != "..");
+    }
+  }
+  return true;
+}
+
+// Where the route's start path leads, by the system's lookups.
+void checkRoute(const Plan &plan, const Answer *answer, const std::string &trace) {
+  if (!dotsOnlyLead())
+    return;
+  if (plan.route == Route::record) {
+    checkRecordWalk(answer, trace);
+    return;
+  }
+  if (plan.route != Route::start || !isModelled(plan.start))
+    return;
+  int links;
+  std::set<std::string> hits = reachableLocators(absoluteOf(plan.start), &links);
+  if (hits.empty())
+    checkRecordWalk(answer, trace); // the walk finds nothing
+  else if (hits.size() == 1)
+    checkReachedLocator(plan.start, *hits.begin(), links, false, answer, trace);
+}
+
+// With no locator anywhere, the fallbacks decide.
+void checkFallbacks(const Answer &answer, const std::string &trace) {
+  if (locatorEntries().empty()) {
+    auto &environment = qvfuzz::environment();
+    auto install = environment.find("QUORVEL_INSTALL_DIR");
+    if (install != environment.end() ||
+        (files.cwdReadable && files.cwd.size() < FN_PATH_SIZE))
+      FUZZ_CHECK(fallbackGives(answer.type),
+                 trace + (install != environment.end()
+                              ? ": not the type QUORVEL_INSTALL_DIR names"
+                              : ": not the type the working directory names"));
+  }
+}
+
+std::string treeText() {
+  std::string text;
+  for (const auto &[path, entry] : files.entries)
+    if (entry.link)
+      text += " " + path + " -> " + entry.target + ";";
+    else if (nameOf(path) == "basefind.exe")
+      text += " " + path + ";";
+  return text + (files.hasRecord ? " record " + files.record : " no record");
+}
+
 void checkValues(const Inputs &inputs, const std::string &err, bool allocationFailed) {
   std::string trace = "argv0 " + shown(inputs.argv0) + ", cwd " + shown(files.cwd) +
                       "; root " + shown(kelRoot) + " type " + shown(kelType) + " share " +
                       shown(kelShare) + " tools " + shown(kelTools) + " rshare " +
-                      shown(kelRShare) + "; error " + shown(err);
+                      shown(kelRShare) + "; error " + shown(err) + "; tree" + treeText();
   std::vector<std::string> lines;
   for (size_t at = 0; at < err.size();) {
     size_t end = err.find('\n', at);
@@ -284,59 +851,40 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   bool all = kelRoot && kelShare && kelTools && kelRShare && kelType;
   if (!all) {
     FUZZ_CHECK(!err.empty() || allocationFailed, trace + ": no answer and no report");
-    return;
+  } else {
+    std::string type = kelType, root = kelRoot;
+    FUZZ_CHECK(type.find_first_of("/\\:") == std::string::npos,
+               trace + ": type is no component");
+    for (const char *value : {kelRoot, kelShare, kelTools, kelRShare})
+      FUZZ_CHECK(!qvfuzz::mixesStyles(value), trace + ": mixed separators in " + shown(value));
+    // A full path begins with a separator, or a drive and a separator.
+    FUZZ_CHECK(FNIsRooted(root.c_str()), trace + ": the root is not a full path");
+    std::string rootSlashed = slashed(root);
+    for (const std::string &part : components(rootSlashed.substr(1)))
+      FUZZ_CHECK(part != "." && part != "..", trace + ": the root is not in normal form");
+    std::string tail = type.empty() ? "" : "/" + type;
+    FUZZ_CHECK(slashed(kelShare) == withChild(rootSlashed, "share") + tail,
+               trace + ": share disagrees with root and type");
+    FUZZ_CHECK(slashed(kelTools) == withChild(rootSlashed, "tools") + tail,
+               trace + ": tools disagrees with root and type");
+    FUZZ_CHECK(slashed(kelRShare) == "share" + tail, trace + ": rshare disagrees with type");
   }
-  std::string type = kelType, root = kelRoot;
-  FUZZ_CHECK(type.find_first_of("/\\:") == std::string::npos, trace + ": type is no component");
-  for (const char *value : {kelRoot, kelShare, kelTools, kelRShare})
-    FUZZ_CHECK(!qvfuzz::mixesStyles(value), trace + ": mixed separators in " + shown(value));
-  // A full path begins with a separator, or a drive and a separator.
-  FUZZ_CHECK(FNIsRooted(root.c_str()), trace + ": the root is not a full path");
-  std::string rootSlashed = slashed(root);
-  for (const std::string &part : components(rootSlashed.substr(1)))
-    FUZZ_CHECK(part != "." && part != "..", trace + ": the root is not in normal form");
-  std::string tail = type.empty() ? "" : "/" + type;
-  FUZZ_CHECK(slashed(kelShare) == withChild(rootSlashed, "share") + tail,
-             trace + ": share disagrees with root and type");
-  FUZZ_CHECK(slashed(kelTools) == withChild(rootSlashed, "tools") + tail,
-             trace + ": tools disagrees with root and type");
-  FUZZ_CHECK(slashed(kelRShare) == "share" + tail, trace + ": rshare disagrees with type");
   if (allocationFailed)
     return;
+  // A refusal of a long text is an answer the rules allow.
+  if (!all && err.find("too long") != std::string::npos)
+    return;
 
-  // The locator beside the start path.
-  const std::string &start = inputs.argv0;
-  // (A ':' would make a component a drive, which FNParent stops at.)
-  if (inputs.hasArgv0 && isNormalAbsolute(start) && start != "/" &&
-      start.find(':') == std::string::npos && directoryOf(start).size() + 22 < 512) {
-    unsigned mode;
-    std::string probe = withChild(directoryOf(start), "basefind.exe");
-    if (fakeFileMode(probe.c_str(), &mode) == 0 && isProgramMode(mode)) {
-      std::string typeDirectory = directoryOf(directoryOf(start));
-      std::string expectedRoot = directoryOf(directoryOf(typeDirectory));
-      FUZZ_CHECK(type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)),
-                 trace + ": the locator beside the start path gives another type");
-      FUZZ_CHECK(rootSlashed == expectedRoot,
-                 trace + ": the locator beside the start path gives root " +
-                     shown(expectedRoot));
-    }
-  }
-  // No locator anywhere: the fallbacks decide.
-  if (!hasLocator()) {
-    auto &environment = qvfuzz::environment();
-    auto install = environment.find("QUORVEL_INSTALL_DIR");
-    auto morenv = environment.find("MORENV");
-    unsigned mode = 0;
-    bool morenvFile = morenv != environment.end() &&
-                      fakeFileMode(madeFull(morenv->second).c_str(), &mode) == 0 &&
-                      (mode & PL_TYPE_MASK) == PL_REGULAR;
-    if (install != environment.end())
-      FUZZ_CHECK(type == lastComponent(fallbackDirectory(install->second)),
-                 trace + ": not the type QUORVEL_INSTALL_DIR names");
-    else if (!morenvFile && files.cwdReadable && files.cwd.size() < FN_PATH_SIZE)
-      FUZZ_CHECK(type == lastComponent(fallbackDirectory(files.cwd)),
-                 trace + ": not the type the working directory names");
-  }
+  Plan plan = planRoute(inputs);
+  Answer answer;
+  if (all)
+    answer = {slashed(kelRoot), kelType, slashed(kelTools)};
+  if (all && !colonsOnTheWay(inputs))
+    checkSource(plan, answer, trace);
+  checkFirstProbe(plan, all ? &answer : nullptr, trace);
+  checkRoute(plan, all ? &answer : nullptr, trace);
+  if (all)
+    checkFallbacks(answer, trace);
 }
 
 void checkBuilders(const char *name, const char *path, bool tools, bool allocationFailed,
@@ -379,6 +927,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PL.fullPath = fakeFullPath;
   PL.changeDir = fakeChangeDir;
   PL.readLink = fakeReadLink;
+  PL.programPath = fakeProgramPath;
+  PL.fileIdentity = fakeFileIdentity;
   return 0;
 }
 
@@ -386,8 +936,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &environment = qvfuzz::environment();
   environment.clear();
   files = FileSystem{};
+  lookups.clear();
   Inputs inputs;
-  std::vector<std::pair<std::string, unsigned>> entries;
+  std::vector<std::pair<std::string, Entry>> entries;
   size_t count = 0;
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
     if (count++ >= maxLines)
@@ -414,18 +965,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else if (word == "nocwd") {
       files.cwdReadable = false;
     } else if (word == "x" || word == "f" || word == "d") {
-      entries.push_back({rest, word == "x" ? executableMode
-                               : word == "f" ? plainMode
-                                             : directoryMode});
+      Entry entry;
+      entry.mode = word == "x" ? executableMode : word == "f" ? plainMode : directoryMode;
+      entries.push_back({rest, entry});
+    } else if (word == "l") {
+      // A link's target is never empty: the system refuses to make one.
+      std::string path, target;
+      qvfuzz::splitWord(rest, &path, &target);
+      Entry link;
+      link.link = true;
+      link.target = target;
+      if (!target.empty())
+        entries.push_back({path, link});
+    } else if (word == "self") {
+      files.hasRecord = true;
+      files.record = rest;
     } else if (word == "fail") {
       inputs.plan.failAt = qvfuzz::readNumber(rest, 0, 1000, 0);
     } else if (word == "failfrom") {
       inputs.plan.failFrom = qvfuzz::readNumber(rest, 0, 1000, 0);
     }
   }
-  addEntry(slashed(files.cwd), directoryMode);
-  for (const auto &[path, mode] : entries)
-    addEntry(absoluteOf(path), mode);
+  addEntry(slashed(files.cwd), Entry{});
+  for (const auto &[path, entry] : entries)
+    addEntry(absoluteOf(path), entry);
+  if (files.cwdReadable)
+    settleWorkingDirectory();
+  lookups.clear(); // relative paths now start from the settled directory
 
   qvfuzz::resetDirectoryService();
   std::vector<std::string> argvTexts;
