@@ -343,6 +343,20 @@ int fakeFileIdentity(const char *path, PLFileIdentity *id) {
   return 0;
 }
 
+// The mode and the identity in one query, as the system gives them.
+int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+  if (fakeFileMode(path, mode) != 0)
+    return -1;
+  if (fakeFileIdentity(path, id) != 0)
+    *id = PLFileIdentity{};
+  return 0;
+}
+
+// The running program's identity: that of the file its record reaches.
+int fakeProgramIdentity(PLFileIdentity *id) {
+  return files.hasRecord ? fakeFileIdentity(files.record.c_str(), id) : -1;
+}
+
 // The working directory as getcwd(3) reports it: the directory its path
 // reaches, by a path with no link; gone when that is none.
 void settleWorkingDirectory() {
@@ -929,6 +943,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PL.readLink = fakeReadLink;
   PL.programPath = fakeProgramPath;
   PL.fileIdentity = fakeFileIdentity;
+  PL.fileStatus = fakeFileStatus;
+  PL.programIdentity = fakeProgramIdentity;
   return 0;
 }
 
