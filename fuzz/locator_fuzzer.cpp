@@ -54,8 +54,9 @@
 //  - with no locator anywhere, QUORVEL_INSTALL_DIR (made full) or else the
 //    working directory names the type.
 // Left out where the locator reads a path otherwise than the system does:
-// a ".." after a name in a link's target (dotsOnlyLead), a ':' (a drive to
-// the locator, a name to POSIX; colonsOnTheWay, isModelled).
+// a ".." after a name in a link's target (dotsOnlyLead); a ':', a drive to
+// the locator and a name to POSIX, and a leading "//", a share to the
+// locator's root and "/" to POSIX (readOtherwise, isModelled).
 //
 // Input: lines.
 //   argv0 text | arg text          the argument vector (no argv0: none at all)
@@ -475,15 +476,20 @@ struct Plan {
   std::string start;
 };
 
-// The first "PATH" entry where name is a program, as a POSIX shell looks:
-// an empty entry is the working directory.
-bool firstOnPath(const std::string &path, const std::string &name, std::string *found) {
+// The entries of a "PATH" value, empty ones included.
+std::vector<std::string> pathEntries(const std::string &path) {
   std::vector<std::string> entries;
   size_t at = 0;
   for (size_t colon; (colon = path.find(':', at)) != std::string::npos; at = colon + 1)
     entries.push_back(path.substr(at, colon - at));
   entries.push_back(path.substr(at));
-  for (const std::string &entry : entries) {
+  return entries;
+}
+
+// The first "PATH" entry where name is a program, as a POSIX shell looks:
+// an empty entry is the working directory.
+bool firstOnPath(const std::string &path, const std::string &name, std::string *found) {
+  for (const std::string &entry : pathEntries(path)) {
     std::string candidate = entry.empty() ? name : entry + "/" + name;
     if (candidate.size() < 1024 && isProgramAt(candidate)) {
       *found = candidate;
@@ -608,14 +614,30 @@ bool locatorWhereAnswerSits(const Answer &answer) {
   return false;
 }
 
-// A ':' in a start path, a record or a link's target: the locator reads a
-// drive in it ("C:/x", or "a/b:/c" as a whole), which POSIX does not.
-bool colonsOnTheWay(const Inputs &inputs) {
-  if (inputs.argv0.find(':') != std::string::npos ||
-      files.record.find(':') != std::string::npos)
-    return true;
+// A text the locator reads otherwise than POSIX does: with a ':' (a drive
+// to the locator: "C:/x", and "a/b:/c" taken for a full path), or opening
+// with two separators (a share root "//srv/sh/" when the root is found
+// above the type directory; one root "/" to POSIX).
+bool readOtherwise(const std::string &text) {
+  return text.find(':') != std::string::npos ||
+         (text.size() >= 2 && FNIsSeparator(text[0]) && FNIsSeparator(text[1]));
+}
+
+// Such a text where the locator may take a path from: the start path, the
+// record, a link's target, a "PATH" entry, a fallback variable.
+bool readOtherwiseOnTheWay(const Inputs &inputs) {
+  auto &environment = qvfuzz::environment();
+  std::vector<std::string> texts = {inputs.argv0, files.record};
+  for (const char *name : {"QUORVEL_INSTALL_DIR", "MORENV"})
+    if (environment.count(name) != 0)
+      texts.push_back(environment[name]);
+  if (environment.count("PATH") != 0)
+    for (const std::string &entry : pathEntries(environment["PATH"]))
+      texts.push_back(entry);
   for (const auto &[path, entry] : files.entries)
-    if (entry.target.find(':') != std::string::npos)
+    texts.push_back(entry.target);
+  for (const std::string &text : texts)
+    if (readOtherwise(text))
       return true;
   return false;
 }
@@ -893,10 +915,13 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   Answer answer;
   if (all)
     answer = {slashed(kelRoot), kelType, slashed(kelTools)};
-  if (all && !colonsOnTheWay(inputs))
+  const Answer *given = all ? &answer : nullptr;
+  bool modelled = !readOtherwiseOnTheWay(inputs);
+  if (all && modelled)
     checkSource(plan, answer, trace);
-  checkFirstProbe(plan, all ? &answer : nullptr, trace);
-  checkRoute(plan, all ? &answer : nullptr, trace);
+  checkFirstProbe(plan, given, trace);
+  if (modelled)
+    checkRoute(plan, given, trace);
   if (all)
     checkFallbacks(answer, trace);
 }
