@@ -74,6 +74,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -203,32 +204,22 @@ void pushComponents(std::vector<std::string> &pending, const std::string &text) 
   }
 }
 
-// The kernel's lookup: component by component from the root or the working
-// directory; a link met on the way is replaced by its target (read from the
-// root when absolute, else in the link's folder); ".." is the parent of the
-// directory reached.  The last component's link is followed only when
-// followLast.  Every directory it stands in goes to passed, when given.
-Lookup lookUpAfresh(const std::string &path, bool followLast,
-                    std::vector<std::string> *passed) {
-  Lookup result;
-  std::string native = slashed(path);
-  if (native.empty() || native.size() >= 4096)
-    return result;
-  std::string at; // the root
-  if (native[0] != '/') {
-    if (!files.cwdReadable)
-      return result; // the working directory is gone
-    at = files.cwd == "/" ? "" : files.cwd;
-  }
-  static std::vector<std::string> pending; // kept: a lookup is never nested
-  pending.clear();
-  pushComponents(pending, native);
-  int &links = result.links;
+Lookup lookUp(const std::string &path, bool followLast,
+              std::vector<std::string> *passed = nullptr);
+
+// Reads the pending components (last first) from the directory at, as the
+// kernel does: a link met on the way is replaced by its target (read from
+// the root when absolute, else in the link's folder); ".." is the parent
+// of the directory reached.  The last component's link is followed only
+// when followLast.  Every directory it stands in goes to passed, when
+// given.  The views stay valid: the tree does not change during a lookup.
+void readComponents(Lookup &result, std::string at, std::vector<std::string_view> &pending,
+                    bool followLast, std::vector<std::string> *passed) {
   while (!pending.empty()) {
-    std::string part = pending.back();
+    std::string_view part = pending.back();
     pending.pop_back();
     if (!isDirectoryAt(at))
-      return result; // a file used as a directory
+      return; // a file used as a directory
     if (passed != nullptr)
       passed->push_back(at.empty() ? "/" : at);
     if (part == ".")
@@ -237,18 +228,20 @@ Lookup lookUpAfresh(const std::string &path, bool followLast,
       at = at.substr(0, at.rfind('/') == std::string::npos ? 0 : at.rfind('/'));
       continue;
     }
-    std::string child = at + "/" + part;
+    std::string child = at;
+    child += '/';
+    child += part;
     auto entry = files.entries.find(child);
     if (entry == files.entries.end())
-      return result;
+      return;
     if (entry->second.link) {
       result.linkMet = true;
       if (pending.empty() && !followLast) {
         at = child;
         break;
       }
-      if (++links > systemLinkLimit)
-        return result; // a loop, or too many links
+      if (++result.links > systemLinkLimit)
+        return; // a loop, or too many links
       if (FNIsSeparator(entry->second.target[0]))
         at = "";
       pending.insert(pending.end(), entry->second.parts.begin(), entry->second.parts.end());
@@ -258,6 +251,38 @@ Lookup lookUpAfresh(const std::string &path, bool followLast,
   }
   result.found = true;
   result.path = at.empty() ? "/" : at;
+}
+
+// The kernel's lookup of path, from the root or the working directory.
+// A path with a folder and a name is the folder's lookup (asked once for
+// all the names in it) and one component more, which is the same reading.
+Lookup lookUpAfresh(const std::string &path, bool followLast,
+                    std::vector<std::string> *passed) {
+  Lookup result;
+  std::string native = slashed(path);
+  if (native.empty() || native.size() >= 4096)
+    return result;
+  size_t slash = native.rfind('/');
+  if (passed == nullptr && slash != std::string::npos && slash > 0 &&
+      slash + 1 < native.size()) {
+    result = lookUp(native.substr(0, slash), true);
+    if (!result.found)
+      return result;
+    result.found = false;
+    std::vector<std::string_view> last = {std::string_view(native).substr(slash + 1)};
+    readComponents(result, result.path == "/" ? "" : result.path, last, followLast, nullptr);
+    return result;
+  }
+  std::string at; // the root
+  if (native[0] != '/') {
+    if (!files.cwdReadable)
+      return result; // the working directory is gone
+    at = files.cwd == "/" ? "" : files.cwd;
+  }
+  std::vector<std::string> own;
+  pushComponents(own, native);
+  std::vector<std::string_view> pending(own.begin(), own.end());
+  readComponents(result, at, pending, followLast, passed);
   return result;
 }
 
@@ -265,8 +290,7 @@ Lookup lookUpAfresh(const std::string &path, bool followLast,
 // of 40 hops asks the same ones again and again.
 std::map<std::pair<std::string, bool>, Lookup> lookups;
 
-Lookup lookUp(const std::string &path, bool followLast,
-              std::vector<std::string> *passed = nullptr) {
+Lookup lookUp(const std::string &path, bool followLast, std::vector<std::string> *passed) {
   if (passed != nullptr)
     return lookUpAfresh(path, followLast, passed);
   auto known = lookups.find({path, followLast});
