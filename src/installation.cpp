@@ -127,7 +127,10 @@ void refuseTooLong(const char *what) {
  * is kept), else the full path in out (FN_PATH_SIZE bytes).  Null when it
  * cannot be made full (no working directory, or too long). */
 const char *fullForm(const char *path, char *out) {
-  if (FNIsAbsolute(path) && FNIsTidy(path))
+  /* Rooted as the system reads it: a ':' further on is no drive, and on
+   * POSIX a leading pair of separators is one. */
+  bool leadingPair = FNIsSeparator(path[0]) && FNIsSeparator(path[1]);
+  if (FNRootLength(path, PLShareRoots) > 0 && FNIsTidy(path) && (PLShareRoots || !leadingPair))
     return path;
   if (strlen(path) >= FN_PATH_SIZE)
     return nullptr;

@@ -196,6 +196,12 @@ TEST_F(LocatorTool, AnswersFromWhereTheProgramReallyIs) {
       {"a bare name that PATH finds as another file", "basefind", {"-t"},
        {"PATH={root}/b/tools/pcb/bin"}, "", 0, "{root}/inst/tools/pcb\n", "",
        "inst/tools/pcb/bin/basefind.exe"},
+      // Start paths as POSIX reads them: a leading pair of separators is one
+      // (a script's "$dir/$name" with dir=/), and a ':' is part of a name.
+      {"a leading pair of separators", "/{root}/inst/tools/pcb/bin/basefind.exe", {"-t"},
+       plainEnv, "", 0, "{root}/inst/tools/pcb\n"},
+      {"a relative start with ':' in a folder's name", "pcb/bin/v1:/prog", {"-t"}, plainEnv,
+       "inst/tools", 0, "{root}/inst/tools/pcb\n"},
       // The fallbacks still decide for a program outside any installation.
       {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 0,
        "{root}/work/share/T/x\n"},
