@@ -236,7 +236,7 @@ bool countHop(const char *link) {
   return true;
 }
 
-/* path (searchSize bytes) := folder, a separator and target (target alone
+/* path (searchSize bytes at least) := folder, a separator and target (target alone
  * when it is rooted or folder is null), then rest; made full and tidy.
  * False, after the refusal, when it does not fit. */
 bool replaceWithTarget(char *path, const char *folder, const char *target, const char *rest) {
@@ -259,12 +259,12 @@ bool replaceWithTarget(char *path, const char *folder, const char *target, const
   return true;
 }
 
-/* Resolves every symbolic link of folder (full and tidy, searchSize bytes)
- * in place, component by component from the root down, as the system
+/* Resolves every symbolic link of folder (full and tidy, in searchRoom
+ * bytes) in place, component by component from the root down, as the system
  * reads it: a link's relative target is read against the folder the link
  * really sits in, whose links are resolved already. */
 Follow resolveFolder(char *folder) {
-  char target[FN_PATH_SIZE], rest[searchSize];
+  char target[FN_PATH_SIZE], rest[searchRoom];
   size_t at = FNRootLength(folder, PLShareRoots);
   while (folder[at] != '\0') {
     size_t end = at;
@@ -284,7 +284,7 @@ Follow resolveFolder(char *folder) {
     }
     if (!countHop(folder))
       return Follow::ended;
-    char linkName[searchSize];
+    char linkName[searchRoom];
     strcpy(linkName, folder);
     folder[at] = '\0'; /* the folder the link sits in, free of links */
     if (!replaceWithTarget(folder, folder, target, rest))
@@ -296,12 +296,13 @@ Follow resolveFolder(char *folder) {
   return Follow::followed;
 }
 
-/* Follows the first symbolic link on path (searchSize bytes): path itself,
+/* Follows the first symbolic link on path (searchRoom bytes, as a probe's
+ * hit may be longer than a start path): path itself,
  * then its folders from the nearest upwards.  Followed: path names the
  * same file through the link's target, read against the folder the link
  * really sits in. */
 Follow followFirstLink(char *path) {
-  char link[searchSize], target[FN_PATH_SIZE];
+  char link[searchRoom], target[FN_PATH_SIZE];
   strcpy(link, path);
   size_t root = FNRootLength(link, PLShareRoots);
   for (;;) {
@@ -318,7 +319,7 @@ Follow followFirstLink(char *path) {
   if (!countHop(link))
     return Follow::ended;
   size_t linkLength = strlen(link);
-  char rest[searchSize], folder[searchSize];
+  char rest[searchRoom], folder[searchRoom];
   strcpy(rest, path + linkLength);
   strcpy(folder, link);
   if (!FNIsRooted(target)) {
@@ -342,7 +343,7 @@ Follow followFirstLink(char *path) {
  * search holds the type directory, and inLayout says whether it sits in
  * an installation's layout. */
 Walk walkFollowingLinks(char *search, bool *inLayout) {
-  char path[searchSize], hit[searchRoom];
+  char path[searchRoom], hit[searchRoom];
   for (;;) {
     strcpy(path, search);
     Follow follow;

@@ -214,6 +214,23 @@ TEST_F(LocatorTool, AnswersFromWhereTheProgramReallyIs) {
   expectAll(rows);
 }
 
+// A hit below a start directory near the search buffer's limit is longer
+// than the start path; outside an installation's layout it is asked about
+// links, and taken where it sits when it has none.
+TEST_F(LocatorTool, ALongHitOutsideTheLayoutIsTakenWhereItSits) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links: POSIX hosts";
+  std::string dir = "long";
+  while (path(dir).size() + 201 < 505)
+    dir += "/" + std::string(200, 'd');
+  dir += "/" + std::string(505 - path(dir).size() - 1, 'e');  // the start directory: 505 bytes
+  ASSERT_EQ(path(dir).size(), 505u);
+  makeTree({toolAt(dir + "/pcb/bin/basefind.exe")});
+  const std::string parent = path(dir.substr(0, dir.rfind('/')));
+  expectAll({{"a hit of 526 bytes outside the layout", path(dir) + "/prog", {"-t"}, plainEnv, "",
+              0, parent + "/tools/pcb\n"}});
+}
+
 // The trace names the source of the start path, each link and the
 // component it was found on, and the identity check's verdict.
 TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
