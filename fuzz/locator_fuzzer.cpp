@@ -369,9 +369,11 @@ int fakeFileIdentity(const char *path, PLFileIdentity *id) {
 }
 
 // The mode and the identity in one query, as the system gives them.
-int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   if (fakeFileMode(path, mode) != 0)
     return -1;
+  if (owner != nullptr)
+    owner->name[0] = '\0';
   if (fakeFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
   return 0;

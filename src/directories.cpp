@@ -255,7 +255,7 @@ namespace quorvel::internal {
 
 FTFinding FTFindProgram(const char *path, PLFileIdentity *id) {
   unsigned mode;
-  if ((id != nullptr ? PL.fileStatus(path, &mode, id) : PL.fileMode(path, &mode)) != 0)
+  if ((id != nullptr ? PL.fileStatus(path, &mode, id, nullptr) : PL.fileMode(path, &mode)) != 0)
     return FTFinding::nothing;
   if ((mode & PL_TYPE_MASK) != PL_REGULAR)
     return FTFinding::notRegular;

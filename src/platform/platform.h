@@ -45,6 +45,14 @@ struct PLFileIdentity {
   unsigned long long index;  /* the file within it */
 };
 
+/* Who owns a file, as the locator's trust rule compares owners: two files
+ * have one owner when the names are equal.  "uid N" on POSIX; the owner's
+ * SID in its text form (S-1-5-...) on Windows; "" when it cannot be had. */
+#define PL_OWNER_SIZE 192
+struct PLOwner {
+  char name[PL_OWNER_SIZE];
+};
+
 struct PLCalls {
   /* file status: 0 and *mode, or -1 */
   int (*fileMode)(const char *path, unsigned *mode);
@@ -77,8 +85,21 @@ struct PLCalls {
   int (*fileIdentity)(const char *path, PLFileIdentity *id);
   /* fileMode and fileIdentity in one query where the system has one: 0
    * with *mode set and *id set, both fields 0 when the identity cannot be
-   * had; -1 as fileMode */
-  int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id);
+   * had; -1 as fileMode.  With owner, the owner of the file as named: a
+   * link's own owner, not its target's ("" when it cannot be had) */
+  int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner);
+  /* owner of the file at path, links followed: 0 with *owner set and
+   * *everyoneWrites 1 when every user may write to it (a folder anyone can
+   * make entries in), or -1 */
+  int (*fileOwner)(const char *path, PLOwner *owner, int *everyoneWrites);
+  /* the user the process acts as: 0 with *owner set, or -1 */
+  int (*effectiveOwner)(PLOwner *owner);
+  /* 1 when owner is the system itself, whom every program trusts: the
+   * superuser; SYSTEM, Administrators, TrustedInstaller */
+  int (*isSystemOwner)(const PLOwner *owner);
+  /* 1 when the process runs with rights its caller does not have (a
+   * set-user-ID or set-group-ID program, file capabilities) */
+  int (*isPrivileged)(void);
   /* identity of the running program's file: 0 with *id set, or -1 */
   int (*programIdentity)(PLFileIdentity *id);
   /* the heap */
@@ -112,6 +133,7 @@ using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
 using quorvel::internal::PLFileIdentity;
+using quorvel::internal::PLOwner;
 using quorvel::internal::PLShareRoots;
 using quorvel::internal::PLLargestExitStatus;
 using quorvel::internal::PLNativeSeparator;

@@ -50,6 +50,16 @@
  * 13. A file's identity is stat's device and inode (links followed), the
  *     path read as decision 2 reads it; a status query gives the mode and
  *     the identity at once.
+ * 14. Owners are user IDs, named "uid N"; the superuser is uid 0.  A
+ *     status query that asks for the owner of a file as named reads it
+ *     with lstat first, so that a file that is no link costs one call, and
+ *     a link its own owner and then stat.  Everyone may write to a file
+ *     with the others' write bit, sticky folder or not: anyone can make a
+ *     name there that was not yet taken.
+ * 15. A privileged process is one the kernel starts in secure mode: on
+ *     Linux getauxval(AT_SECURE) (set-user-ID, set-group-ID, file
+ *     capabilities, a security module's transition), on the BSDs and macOS
+ *     issetugid().  Other systems have no way to tell: never privileged.
  */
 #include "platform/platform.h"
 
@@ -64,7 +74,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#if defined(__APPLE__)
+#if defined(__linux__)
+#include <sys/auxv.h>
+#elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 #include <stdint.h>
 #elif defined(__FreeBSD__)
@@ -258,12 +270,27 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->index = static_cast<unsigned long long>(status.st_ino);
 }
 
-/* Decision 13: one stat gives both. */
-int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+/* Decision 14. */
+void ownerOf(const struct stat &status, PLOwner *owner) {
+  snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(status.st_uid));
+}
+
+/* Decision 13: one stat gives both; decision 14: with the owner, lstat
+ * first. */
+int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   char native[nativePathSize];
   struct stat status;
-  if (!toNative(path, native) || stat(native, &status) != 0)
+  if (!toNative(path, native))
     return -1;
+  if (owner != nullptr) {
+    if (lstat(native, &status) != 0)
+      return -1;
+    ownerOf(status, owner);
+    if (S_ISLNK(status.st_mode) && stat(native, &status) != 0)
+      return -1;
+  } else if (stat(native, &status) != 0) {
+    return -1;
+  }
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   identityOf(status, id);
   return 0;
@@ -271,7 +298,36 @@ int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
 
 int posixFileIdentity(const char *path, PLFileIdentity *id) {
   unsigned mode;
-  return posixFileStatus(path, &mode, id);
+  return posixFileStatus(path, &mode, id, nullptr);
+}
+
+/* Decision 14. */
+int posixFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  ownerOf(status, owner);
+  *everyoneWrites = (status.st_mode & S_IWOTH) != 0;
+  return 0;
+}
+
+int posixEffectiveOwner(PLOwner *owner) {
+  snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(geteuid()));
+  return 0;
+}
+
+int posixIsSystemOwner(const PLOwner *owner) { return strcmp(owner->name, "uid 0") == 0; }
+
+/* Decision 15. */
+int posixIsPrivileged(void) {
+#if defined(__linux__)
+  return getauxval(AT_SECURE) != 0;
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+  return issetugid() != 0;
+#else
+  return 0;
+#endif
 }
 
 /* Decision 12. */
@@ -309,14 +365,28 @@ const int PLLargestExitStatus = 255;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {
-    posixFileMode,    posixReadLink,         posixAccess,
-    posixFullPath,    posixWorkingDir,       posixChangeDir,
-    strcmp, /* decision 10 */
-    posixEnvironment, posixStreamDescriptor, posixMessageBox,
-    posixProgramPath, posixFileIdentity,     posixFileStatus,
-    posixProgramIdentity,
-    malloc,           calloc,                realloc,
-    free,
+    .fileMode = posixFileMode,
+    .readLink = posixReadLink,
+    .access = posixAccess,
+    .fullPath = posixFullPath,
+    .workingDir = posixWorkingDir,
+    .changeDir = posixChangeDir,
+    .compareFileNames = strcmp, /* decision 10 */
+    .environment = posixEnvironment,
+    .streamDescriptor = posixStreamDescriptor,
+    .messageBox = posixMessageBox,
+    .programPath = posixProgramPath,
+    .fileIdentity = posixFileIdentity,
+    .fileStatus = posixFileStatus,
+    .fileOwner = posixFileOwner,
+    .effectiveOwner = posixEffectiveOwner,
+    .isSystemOwner = posixIsSystemOwner,
+    .isPrivileged = posixIsPrivileged,
+    .programIdentity = posixProgramIdentity,
+    .allocate = malloc,
+    .allocateZeroed = calloc,
+    .reallocate = realloc,
+    .release = free,
 };
 
 const PLCalls PLDefault = posixCalls;

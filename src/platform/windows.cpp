@@ -514,13 +514,25 @@ const char *windowsEnvironment(const char *name) { return getenv(name); }
 
 /* The runtime's status for the mode, as every query has it; the identity
  * from the file itself. */
-int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id) {
+int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   if (windowsFileMode(path, mode) != 0)
     return -1;
   if (windowsFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
+  if (owner != nullptr)
+    owner->name[0] = '\0'; /* owners: not yet read on this system */
   return 0;
 }
+
+int windowsFileOwner(const char *, PLOwner *, int *) { return -1; }
+
+int windowsEffectiveOwner(PLOwner *) { return -1; }
+
+int windowsIsSystemOwner(const PLOwner *) { return 0; }
+
+/* A Windows program has no set-user-ID bit: it runs with its caller's
+ * rights. */
+int windowsIsPrivileged(void) { return 0; }
 
 int windowsProgramIdentity(PLFileIdentity *id) {
   char path[4096]; /* longer names are beyond every caller: no identity */
@@ -563,15 +575,28 @@ const int PLLargestExitStatus = INT_MAX;
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {
-    windowsFileMode,         windowsReadLink,
-    windowsAccess,           windowsFullPath,
-    windowsWorkingDir,       windowsChangeDir,
-    _stricmp,                windowsEnvironment,
-    windowsStreamDescriptor, windowsMessageBox,
-    windowsProgramPath,      windowsFileIdentity,
-    windowsFileStatus,       windowsProgramIdentity,
-    malloc,                  calloc,
-    realloc,                 free,
+    .fileMode = windowsFileMode,
+    .readLink = windowsReadLink,
+    .access = windowsAccess,
+    .fullPath = windowsFullPath,
+    .workingDir = windowsWorkingDir,
+    .changeDir = windowsChangeDir,
+    .compareFileNames = _stricmp,
+    .environment = windowsEnvironment,
+    .streamDescriptor = windowsStreamDescriptor,
+    .messageBox = windowsMessageBox,
+    .programPath = windowsProgramPath,
+    .fileIdentity = windowsFileIdentity,
+    .fileStatus = windowsFileStatus,
+    .fileOwner = windowsFileOwner,
+    .effectiveOwner = windowsEffectiveOwner,
+    .isSystemOwner = windowsIsSystemOwner,
+    .isPrivileged = windowsIsPrivileged,
+    .programIdentity = windowsProgramIdentity,
+    .allocate = malloc,
+    .allocateZeroed = calloc,
+    .reallocate = realloc,
+    .release = free,
 };
 
 const PLCalls PLDefault = windowsCalls;
