@@ -373,11 +373,28 @@ int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner
   if (fakeFileMode(path, mode) != 0)
     return -1;
   if (owner != nullptr)
-    owner->name[0] = '\0';
+    strcpy(owner->name, "uid 1000");
   if (fakeFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
   return 0;
 }
+
+// Every file is the user's own, who may write to it alone.
+int fakeFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+  unsigned mode;
+  if (fakeFileMode(path, &mode) != 0)
+    return -1;
+  strcpy(owner->name, "uid 1000");
+  *everyoneWrites = 0;
+  return 0;
+}
+
+int fakeEffectiveOwner(PLOwner *owner) {
+  strcpy(owner->name, "uid 1000");
+  return 0;
+}
+
+int fakeIsPrivileged() { return 0; }
 
 // The running program's identity: that of the file its record reaches.
 int fakeProgramIdentity(PLFileIdentity *id) {
@@ -996,6 +1013,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PL.fileIdentity = fakeFileIdentity;
   PL.fileStatus = fakeFileStatus;
   PL.programIdentity = fakeProgramIdentity;
+  PL.fileOwner = fakeFileOwner;
+  PL.effectiveOwner = fakeEffectiveOwner;
+  PL.isPrivileged = fakeIsPrivileged;
   return 0;
 }
 

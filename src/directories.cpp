@@ -253,9 +253,12 @@ int FTIsDirectory(const char *path) {
 
 namespace quorvel::internal {
 
-FTFinding FTFindProgram(const char *path, PLFileIdentity *id) {
+FTFinding FTFindProgram(const char *path, PLFileIdentity *id, PLOwner *owner) {
   unsigned mode;
-  if ((id != nullptr ? PL.fileStatus(path, &mode, id, nullptr) : PL.fileMode(path, &mode)) != 0)
+  PLFileIdentity unused;
+  bool status = id != nullptr || owner != nullptr;
+  if ((status ? PL.fileStatus(path, &mode, id != nullptr ? id : &unused, owner)
+              : PL.fileMode(path, &mode)) != 0)
     return FTFinding::nothing;
   if ((mode & PL_TYPE_MASK) != PL_REGULAR)
     return FTFinding::notRegular;
@@ -264,6 +267,23 @@ FTFinding FTFindProgram(const char *path, PLFileIdentity *id) {
 
 int DRReadLink(const char *path, char *out, size_t size) {
   return PL.readLink(path, out, size);
+}
+
+const char *DRFullForm(const char *path, char *out) {
+  /* Rooted as the system reads it: a ':' further on is no drive, and on
+   * POSIX a leading pair of separators is one. */
+  bool leadingPair = FNIsSeparator(path[0]) && FNIsSeparator(path[1]);
+  if (FNRootLength(path, PLShareRoots) > 0 && FNIsTidy(path) && (PLShareRoots || !leadingPair))
+    return path;
+  if (strlen(path) >= FN_PATH_SIZE)
+    return nullptr;
+  DRFullPath(out, path);
+  return FNIsRooted(out) ? out : nullptr;
+}
+
+const char *DRFullFormOrGiven(const char *path, char *out) {
+  const char *full = DRFullForm(path, out);
+  return full != nullptr ? full : path;
 }
 
 const char *DREnvironment(const char *name) { return PL.environment(name); }

@@ -20,13 +20,27 @@ namespace quorvel::internal {
  * program is a regular file with the execute bit, never a directory. */
 enum class FTFinding { nothing, notRegular, notExecutable, program };
 /* With id, the file's identity too, in the same query where the system
- * allows (both fields 0 when it cannot be had). */
-FTFinding FTFindProgram(const char *path, PLFileIdentity *id = nullptr);
+ * allows (both fields 0 when it cannot be had); with owner, the owner of
+ * the file as named (a link's own), likewise. */
+FTFinding FTFindProgram(const char *path, PLFileIdentity *id = nullptr,
+                        PLOwner *owner = nullptr);
 
 /* The target of the symbolic link path, in out (size bytes, terminated):
  * its length; -1 when path is no link (or cannot be read); size or more
  * when the target does not fit, out then holding nothing of use. */
 int DRReadLink(const char *path, char *out, size_t size);
+
+/* The full, tidy form of path, by DRFullPath's lexical rules: path itself
+ * when it is rooted as the system reads it and tidy already (its spelling,
+ * separators included, is kept), else its full path in out (FN_PATH_SIZE
+ * bytes).  Null when it cannot be made full (no working directory, or too
+ * long).
+ *   /i/tools/pcb => /i/tools/pcb     /i/x/../pcb => /i/pcb
+ *   tools/pcb (in /i) => /i/tools/pcb
+ *   //i/pcb => /i/pcb on POSIX, where a leading pair is one separator */
+const char *DRFullForm(const char *path, char *out);
+/* DRFullForm, or path as given when it cannot be made full. */
+const char *DRFullFormOrGiven(const char *path, char *out);
 
 /* An environment value, or null when it is unset. */
 const char *DREnvironment(const char *name);
@@ -52,6 +66,8 @@ void DRStartAfresh(void);
 
 using quorvel::internal::DREnvironment;
 using quorvel::internal::DRFileIdentity;
+using quorvel::internal::DRFullForm;
+using quorvel::internal::DRFullFormOrGiven;
 using quorvel::internal::DRProgramIdentity;
 using quorvel::internal::DRProgramPath;
 using quorvel::internal::DRReadLink;

@@ -172,6 +172,12 @@ char FNSharedStyle(const char *a, const char *b) {
   return styleA ? styleA : styleB;
 }
 
+int FNHasExtension(const char *path) {
+  const char *separator = FNLastSeparator(path, 1);
+  const char *dot = strrchr(separator != nullptr ? separator + 1 : path, '.');
+  return dot != nullptr && dot[1] != '\0';
+}
+
 int FNSplitWithStyle(const char *path, const char *defaultExt, char *directory,
                      char *stem, char *name, char *extension,
                      FNStyleFn fallback) {

@@ -30,6 +30,11 @@ char *FNComposeWithStyle(char *out, const char *directory, const char *stem,
                          const char *extension, const char *tail,
                          FNStyleFn fallback);
 
+/* 1 when the last component of path has an extension, as FNSplit finds
+ * one: a '.' followed by at least one character.
+ *   a.exe => 1    dir.d/a => 0    a. => 0    .. => 0    C:x.y => 1 */
+int FNHasExtension(const char *path);
+
 /* The style two texts have together: '\' wins over '/'.
  *   a/b + c\d => '\'    a/b + c => '/'    a + b => 0 */
 char FNSharedStyle(const char *a, const char *b);
@@ -37,6 +42,7 @@ char FNSharedStyle(const char *a, const char *b);
 } // namespace quorvel::internal
 
 using quorvel::internal::FNComposeWithStyle;
+using quorvel::internal::FNHasExtension;
 using quorvel::internal::FNJoinWithStyle;
 using quorvel::internal::FNSharedStyle;
 using quorvel::internal::FNSplitWithStyle;

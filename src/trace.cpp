@@ -21,6 +21,7 @@ constexpr size_t lineSize = 512; /* a line is written in pieces of this */
 
 struct Trace {
   bool on;                    /* lines are written to standard error */
+  bool named;                 /* program holds the prefix */
   char program[FN_PATH_SIZE]; /* each line's prefix */
 };
 
@@ -58,11 +59,11 @@ void put(Line *line, const char *text) {
 
 } // namespace
 
-void quorvel::internal::TRBegin(const char *startPath) {
-  const char *setting = PL.environment("QUORVEL_TRACE");
-  trace.on = setting != nullptr && setting[0] != '\0';
-  if (!trace.on)
-    return;
+namespace {
+
+/* The prefix: the stem of startPath, else SYProgramName. */
+void nameProgram(const char *startPath) {
+  trace.named = true;
   /* No directory is asked for, so no separator style is needed. */
   if (startPath == nullptr ||
       FNSplitWithStyle(startPath, nullptr, nullptr, trace.program, nullptr, nullptr,
@@ -71,20 +72,41 @@ void quorvel::internal::TRBegin(const char *startPath) {
     copyIfFits(trace.program, SYProgramName(), sizeof trace.program);
 }
 
-void quorvel::internal::TRSay(const char *text, ...) {
-  if (!trace.on)
-    return;
+void writeLine(const char *text, va_list texts) {
+  if (!trace.named)
+    nameProgram(nullptr);
   Line line;
   line.length = 0;
   put(&line, trace.program);
   put(&line, ": ");
-  va_list texts;
-  va_start(texts, text);
   for (; text != nullptr; text = va_arg(texts, const char *))
     put(&line, text);
-  va_end(texts);
   if (line.length + 1 > sizeof line.text)
     flush(&line);
   line.text[line.length++] = '\n';
   flush(&line);
+}
+
+} // namespace
+
+void quorvel::internal::TRBegin(const char *startPath, bool settingRead) {
+  const char *setting = settingRead ? PL.environment("QUORVEL_TRACE") : nullptr;
+  trace.on = setting != nullptr && setting[0] != '\0';
+  nameProgram(startPath);
+}
+
+void quorvel::internal::TRSay(const char *text, ...) {
+  if (!trace.on)
+    return;
+  va_list texts;
+  va_start(texts, text);
+  writeLine(text, texts);
+  va_end(texts);
+}
+
+void quorvel::internal::TRWarn(const char *text, ...) {
+  va_list texts;
+  va_start(texts, text);
+  writeLine(text, texts);
+  va_end(texts);
 }

@@ -12,12 +12,23 @@
 
 namespace quorvel::internal {
 
-/* Turns the trace on or off, by "QUORVEL_TRACE", for a search from the
- * start path startPath (null or empty: the name is SYProgramName's). */
-void TRBegin(const char *startPath);
+/* Turns the trace on or off, by "QUORVEL_TRACE" when settingRead (a
+ * privileged program reads no setting of its caller's: off), for a search
+ * from the start path startPath (null or empty: the name is
+ * SYProgramName's). */
+void TRBegin(const char *startPath, bool settingRead);
 
 /* One line of the texts, in order; the list ends with a null. */
 void TRSay(const char *text, ...)
+#if defined(__GNUC__)
+    __attribute__((sentinel))
+#endif
+    ;
+
+/* One line of the texts on standard error whether the trace is on or not,
+ * begun as the trace's lines are: a warning the user must see, which the
+ * trace then holds too.  The list ends with a null. */
+void TRWarn(const char *text, ...)
 #if defined(__GNUC__)
     __attribute__((sentinel))
 #endif
@@ -27,5 +38,6 @@ void TRSay(const char *text, ...)
 
 using quorvel::internal::TRBegin;
 using quorvel::internal::TRSay;
+using quorvel::internal::TRWarn;
 
 #endif /* QUORVEL_TRACE_H */

@@ -78,7 +78,7 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
       linkAt("loop/a", "b"),
       linkAt("loop/b", "a"),
       linkAt("dangling/bf", "{root}/nowhere/basefind.exe"),
-      toolAt("plain/bin/basefind.exe"),
+      toolAt("out/plain/bin/basefind.exe"),
       dirAt("inst/tools/cad/bin"),
       dirAt("dirprog/basefind.exe"),
       fileAt("inst/share/pcb/doc/env.cfg", "X=1\n"),
@@ -107,9 +107,10 @@ TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
        "{root}/work/share/T/x\n", ""},
       {"a dangling link", "{root}/dangling/bf", {"x"}, plainEnv, "work/tools/T", 0,
        "{root}/work/share/T/x\n", ""},
-      // A locator that is no link is taken wherever it sits.
-      {"a locator outside any layout", "{root}/plain/bin/basefind.exe", {"-t"}, plainEnv, "", 0,
-       "{up}/tools/plain\n", ""},
+      // A locator that is no link is taken wherever it sits (below a root
+      // of the user's own: a root everyone may write to is passed over).
+      {"a locator outside any layout", "{root}/out/plain/bin/basefind.exe", {"-t"}, plainEnv, "",
+       0, "{root}/tools/plain\n", ""},
       // Untidy start paths and "PATH" entries.
       {"a wrapper's dot-dot", "{root}/inst/tools/cad/../pcb/bin/basefind.exe", {"-t"}, plainEnv, "",
        0, "{root}/inst/tools/pcb\n", ""},

@@ -1,0 +1,139 @@
+/* installation_values.cpp - the five directory values of the installation
+ * found, and the path builders over them (installation.h).
+ *
+ * Sections: state; setting the values; builders.
+ */
+#include "installation_values.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "path_core.h"
+#include "platform/platform.h"
+#include "quorvel/directories.h"
+#include "quorvel/installation.h"
+#include "quorvel/path_texts.h"
+#include "quorvel/status.h"
+#include "search_path.h"
+#include "textcopy.h"
+#include "trace.h"
+
+/* ---- State ------------------------------------------------------------- */
+
+/* The header gives every public name C linkage.  Heap copies, set once by
+ * the search and kept for the process. */
+char *kelRoot;   /* absolute installation root */
+char *kelShare;  /* root/share/type */
+char *kelTools;  /* root/tools/type */
+char *kelRShare; /* share/type */
+char *kelType;   /* name of the type directory */
+
+namespace {
+
+/* The labels of the five directory values, in the order of the listing. */
+const char *const listingLabels[] = {"kelShare  = ", "kelRShare = ", "kelTools  = ",
+                                     "kelRoot   = ", "kelType   = "};
+
+/* One path builder: a reusable buffer and its capacity. */
+struct Builder {
+  char *buffer;
+  int capacity;
+};
+
+/* Each builder's result stays valid until that builder is called again. */
+Builder shareBuilder, shareBuilder2, toolsBuilder, relShareBuilder, rootBuilder;
+
+/* The five values in the order of the listing, "" for one not set. */
+void listingValues(const char *values[5]) {
+  const char *set[] = {kelShare, kelRShare, kelTools, kelRoot, kelType};
+  for (int i = 0; i < 5; i++)
+    values[i] = set[i] != nullptr ? set[i] : "";
+}
+
+/* Joins the root, tree ("share" or "tools") and the type into out. */
+void joinTree(char *out, const char *tree) {
+  char work[INSearchLimit];
+  FNJoin(work, kelRoot, tree);
+  FNJoin(out, work, kelType);
+}
+
+} // namespace
+
+/* ---- Setting the values ------------------------------------------------ */
+
+void quorvel::internal::INSetValues(const char *type, const char *root) {
+  kelType = heapCopy(type);
+  kelRoot = heapCopy(DRFullPath(nullptr, root));
+  if (kelRoot == nullptr || kelType == nullptr)
+    return; /* out of memory: the builders find no base and give null */
+  /* DRFullPath gives its input back when the working directory cannot be
+   * read or the full path does not fit: a relative root names no place. */
+  if (!FNIsRooted(kelRoot)) {
+    fputs("The installation root cannot be made absolute.\n", stderr);
+    SYExit(1);
+    return;
+  }
+  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > INSearchLimit) {
+    INRefuseTooLong("The installation root");
+    return;
+  }
+  char joined[INSearchLimit];
+  joinTree(joined, "share");
+  kelShare = heapCopy(joined);
+  joinTree(joined, "tools");
+  kelTools = heapCopy(joined);
+  FNJoin(joined, "share", kelType);
+  kelRShare = heapCopy(joined);
+  const char *values[5];
+  listingValues(values);
+  for (int i = 0; i < 5; i++)
+    TRSay(listingLabels[i], values[i], nullptr);
+}
+
+/* ---- Builders ---------------------------------------------------------- */
+
+namespace {
+
+const char *build(Builder &builder, const char *base, const char *name) {
+  return INBuildPath(&builder.buffer, &builder.capacity, base, name);
+}
+
+} // namespace
+
+extern "C" {
+
+const char *INBuildPath(char **buffer, int *capacity, const char *base,
+                        const char *name) {
+  if (name == nullptr)
+    name = "";
+  if (name[0] == '/')
+    return name;
+  if (base == nullptr)
+    return nullptr; /* the installation is not known (yet) */
+  size_t needed = strlen(base) + strlen(name) + 4;
+  if (needed > static_cast<size_t>(*capacity)) {
+    PL.release(*buffer);
+    *buffer = needed <= 0x7FFFFFFF ? static_cast<char *>(PL.allocate(needed)) : nullptr;
+    *capacity = *buffer != nullptr ? static_cast<int>(needed) : 0;
+    if (*buffer == nullptr)
+      return nullptr;
+  }
+  return FNJoin(*buffer, base, name);
+}
+
+const char *INShareFile(const char *name) { return build(shareBuilder, kelShare, name); }
+const char *INShareFile2(const char *name) { return build(shareBuilder2, kelShare, name); }
+const char *INToolsFile(const char *name) { return build(toolsBuilder, kelTools, name); }
+const char *INRelShareFile(const char *name) { return build(relShareBuilder, kelRShare, name); }
+const char *INRootFile(const char *name) { return build(rootBuilder, kelRoot, name); }
+
+const char *INType(void) { return kelType; }
+
+void INListDirs(void) {
+  const char *values[5];
+  listingValues(values);
+  for (int i = 0; i < 5; i++)
+    printf("%s%s\n", listingLabels[i], values[i]);
+}
+
+} // extern "C"

@@ -1,0 +1,140 @@
+/* symbolic_links.cpp - following a path's symbolic links one hop at a
+ * time, as the system reads them (symbolic_links.h). */
+#include "symbolic_links.h"
+
+#include <string.h>
+
+#include "directories_internal.h"
+#include "path_core.h"
+#include "quorvel/path_texts.h"
+#include "textcopy.h"
+#include "trace.h"
+
+namespace {
+
+/* A link's target, as the system keeps it. */
+struct Target {
+  char text[FN_PATH_SIZE];
+};
+
+/* Reads the link at path into target.  A target that does not fit is
+ * refused, never cut. */
+INFollow readLinkAt(const char *path, Target *target) {
+  int length = DRReadLink(path, target->text, sizeof target->text);
+  if (length < 0)
+    return INFollow::noLink;
+  if (length >= static_cast<int>(sizeof target->text)) {
+    INRefuseTooLong("The target of a symbolic link");
+    return INFollow::refused;
+  }
+  return INFollow::followed;
+}
+
+/* Counts one more hop; false, with a trace line, beyond the 40th. */
+bool countHop(const char *link, INLinkHops *hops) {
+  if (hops->count == INMaxLinkHops) {
+    TRSay("\"", link, "\" is a symbolic link beyond the 40th: the walk ends", nullptr);
+    return false;
+  }
+  hops->count++;
+  return true;
+}
+
+/* path := folder, a separator and target (target alone when it is rooted
+ * or folder is null), then rest; made full and tidy.  False, after the
+ * refusal, when it does not fit. */
+bool replaceWithTarget(INSearchPath *path, const char *folder, const Target &target,
+                       const char *rest) {
+  char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  size_t length = 0;
+  joined[0] = '\0';
+  char style = FNSeparatorOf(path->text);
+  const char separator[2] = {style != 0 ? style : '/', '\0'};
+  bool fits = true;
+  if (folder != nullptr && !FNIsRooted(target.text))
+    fits = appendIfFits(joined, &length, sizeof joined, folder) &&
+           ((length > 0 && FNIsSeparator(joined[length - 1])) ||
+            appendIfFits(joined, &length, sizeof joined, separator));
+  fits = fits && appendIfFits(joined, &length, sizeof joined, target.text) &&
+         appendIfFits(joined, &length, sizeof joined, rest);
+  const char *result = fits ? DRFullForm(joined, full) : nullptr;
+  if (result == nullptr) {
+    INRefuseTooLong("The target of a symbolic link");
+    return false;
+  }
+  return INTakePath(path, result, "The target of a symbolic link");
+}
+
+/* Resolves every symbolic link of folder (full and tidy) in place,
+ * component by component from the root down: a link's relative target is
+ * read against the folder the link really sits in, whose links are
+ * resolved already. */
+INFollow resolveFolder(INSearchPath *folder, INLinkHops *hops) {
+  Target target;
+  INSearchPath rest, linkName;
+  char *text = folder->text;
+  size_t at = FNRootLength(text, PLShareRoots);
+  while (text[at] != '\0') {
+    size_t end = at;
+    while (FNIsSeparator(text[end]))
+      end++;
+    while (text[end] != '\0' && !FNIsSeparator(text[end]))
+      end++;
+    strcpy(rest.text, text + end);
+    text[end] = '\0';
+    INFollow link = readLinkAt(text, &target);
+    if (link == INFollow::refused)
+      return link;
+    if (link == INFollow::noLink) {
+      strcpy(text + end, rest.text);
+      at = end;
+      continue;
+    }
+    if (!countHop(text, hops))
+      return INFollow::ended;
+    strcpy(linkName.text, text);
+    text[at] = '\0'; /* the folder the link sits in, free of links */
+    /* The join is made before the result replaces folder. */
+    if (!replaceWithTarget(folder, text, target, rest.text))
+      return INFollow::refused;
+    TRSay("folder \"", linkName.text, "\" is a symbolic link to \"", target.text,
+          "\": reading on from \"", text, "\"", nullptr);
+    at = FNRootLength(text, PLShareRoots); /* the target's own links from the root */
+  }
+  return INFollow::followed;
+}
+
+} // namespace
+
+INFollow quorvel::internal::INFollowFirstLink(INSearchPath *path, INLinkHops *hops) {
+  INSearchPath link, folder, rest;
+  Target target;
+  strcpy(link.text, path->text);
+  size_t root = FNRootLength(link.text, PLShareRoots);
+  for (;;) {
+    if (strlen(link.text) <= root)
+      return INFollow::noLink;
+    INFollow found = readLinkAt(link.text, &target);
+    if (found == INFollow::refused)
+      return found;
+    if (found == INFollow::followed)
+      break;
+    if (!FNParentKeepingRoot(link.text))
+      return INFollow::noLink;
+  }
+  if (!countHop(link.text, hops))
+    return INFollow::ended;
+  strcpy(rest.text, path->text + strlen(link.text));
+  strcpy(folder.text, link.text);
+  if (!FNIsRooted(target.text)) {
+    FNParentKeepingRoot(folder.text);
+    INFollow resolved = resolveFolder(&folder, hops);
+    if (resolved != INFollow::followed)
+      return resolved;
+  }
+  if (!replaceWithTarget(path, folder.text, target, rest.text))
+    return INFollow::refused;
+  TRSay(rest.text[0] == '\0' ? "\"" : "folder \"", link.text, "\" is a symbolic link to \"",
+        target.text, "\": following it to \"", path->text, "\"", nullptr);
+  return INFollow::followed;
+}

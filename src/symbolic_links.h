@@ -1,0 +1,43 @@
+/* symbolic_links.h - following a path's symbolic links one hop at a time,
+ * as the system reads them, for the installation search.
+ *
+ * A relative target is read against the folder the link really sits in
+ * (that folder's own links resolved first, from the root down), not
+ * against the spelling that led there; an absolute one from its root.
+ *   /a/bin/prog, with /a/bin -> ../b/x and /b -> /c  =>  /c/x/prog
+ */
+#ifndef QUORVEL_SYMBOLIC_LINKS_H
+#define QUORVEL_SYMBOLIC_LINKS_H
+
+#include "search_path.h"
+
+namespace quorvel::internal {
+
+/* The links one walk has followed, against the system's limit. */
+struct INLinkHops {
+  int count; /* links followed so far */
+};
+constexpr int INMaxLinkHops = 40;
+
+/* What following a path's first link came to. */
+enum class INFollow {
+  followed, /* the path now names the same file through the link's target */
+  noLink,   /* no component of the path is a link: it is left as it was */
+  ended,    /* a link beyond the 40th: the walk ends with nothing found */
+  refused,  /* a target or a result too long: refused on standard error */
+};
+
+/* Follows the first symbolic link on path (full and tidy, a probe's hit
+ * or a start path): path itself, then its folders from the nearest
+ * upwards.  The result, made full and tidy, replaces path; it fits
+ * INSearchLimit or is refused.  One hop is counted in *hops. */
+INFollow INFollowFirstLink(INSearchPath *path, INLinkHops *hops);
+
+} // namespace quorvel::internal
+
+using quorvel::internal::INFollow;
+using quorvel::internal::INFollowFirstLink;
+using quorvel::internal::INLinkHops;
+using quorvel::internal::INMaxLinkHops;
+
+#endif /* QUORVEL_SYMBOLIC_LINKS_H */
