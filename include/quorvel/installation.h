@@ -45,32 +45,28 @@ QUORVEL_EXPORT extern char *kelType;   /* the type directory's name */
 /* ---- Finding the installation ------------------------------------------ */
 
 /* Finds the installation from a program's start path (argv[0]) and sets
- * the directory values.  A name with a separator is the program's path; a
- * bare name (".exe" added when it has no extension) is looked up in "PATH",
- * where a hit is a regular file with the execute bit (on POSIX an empty
- * entry anywhere is the working directory, and the name as written is
- * looked for first, the file a shell ran).  When that route finds no
- * locator, or the "PATH" entry found is another file than the running
- * program, the search starts again from the system's record of the running
- * program (/proc/self/exe, GetModuleFileNameW), whose answer is taken when
- * it sits in an installation's layout.  A null or empty
- * name, an unset "PATH", or an input longer than the locator's buffers
- * prints a message and ends the process with status 2.  With
- * "QUORVEL_TRACE" set and not empty, each step is written to standard
- * error (trace.h).  Gives 0.
+ * the directory values, by the search's rules (numbered and stated in
+ * full at the top of installation.cpp): the start path, or the program
+ * found for a bare name in "PATH"; a walk up from it probing each
+ * directory for basefind.exe and pcb\bin\basefind.exe; a hit taken only
+ * when its owners are trusted; links followed outside an installation's
+ * layout; the system's record of the running program when that route
+ * finds nothing; else "QUORVEL_INSTALL_DIR", "MORENV" or the working
+ * directory.  A privileged program (set-user-ID, file capabilities) takes
+ * only the system's record and reads none of those variables.  A null or
+ * empty name, an unset "PATH", an input longer than the locator's buffers,
+ * or a privileged program with no trusted installation prints a message
+ * and ends the process with status 2.  A hit passed over by the trust rule
+ * is named on standard error.  With "QUORVEL_TRACE" set and not empty,
+ * each step is written to standard error (trace.h).  Gives 0.
  *   /i/tools/pcb/bin/basefind.exe => kelType pcb, kelRoot /i
  *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same
  *   /i/tools/cad/../pcb/bin/basefind.exe => the same */
 QUORVEL_EXPORT int INRegisterProgram(const char *name);
-/* From the program's path ("." when no program file was found), made full
- * and tidy unless it is absolute and tidy already, walks up to the root
- * probing each directory for basefind.exe and for pcb\bin\basefind.exe
- * below it, following symbolic links outside an installation's layout
- * (installation.cpp, rules 3 to 5); when
- * nothing is found, takes "QUORVEL_INSTALL_DIR", else the directory above a
- * "MORENV" file, else the working directory, each made full, as the type
- * directory.  Then sets the values.  A root that cannot be made absolute
- * prints a message and ends the process with status 1. */
+/* The same search from the program's path ("." when no program file was
+ * found), without "PATH" and without the system's record.  A root that
+ * cannot be made absolute prints a message and ends the process with
+ * status 1. */
 QUORVEL_EXPORT void INFindInstallation(const char *path);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */

@@ -26,7 +26,7 @@
  *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
  *     too: the build names the executable so (CMakeLists.txt).
  *  7. Symbolic links are read with readlink(2); how the locator follows
- *     them is its own rule (installation.cpp, rule 5).
+ *     them is its own rule (installation.cpp, rule 6).
  *  8. The null device is /dev/null.  "NUL" would be an ordinary file in
  *     the working directory, left behind or overwritten by whatever a
  *     program sends there.
