@@ -355,25 +355,28 @@ Walk walkFromStart(INSearchPath *found, const char *path, bool onlyLayout) {
     INRefuseTooLong("The program path");
     return Walk::refused;
   }
-  char plain[FN_PATH_SIZE], full[FN_PATH_SIZE];
+  char plain[FN_PATH_SIZE];
   if (FNPlainForm(plain, sizeof plain, path) && strcmp(plain, path) != 0) {
     TRSay("program path \"", path, "\" read as \"", plain, "\"", nullptr);
     path = plain; /* \\?\C:\x is C:\x, whose levels the walk knows */
   }
-  const char *start = DRFullForm(path, full);
-  if (start == nullptr) {
+  search.hops.count = 0;
+  switch (INFullForm(path, found, &search.hops, "The program path")) {
+  case INReading::refused:
+    return Walk::refused;
+  case INReading::leadsNowhere:
     TRSay("program path \"", path, "\" cannot be made full: not walked", nullptr);
     return Walk::nothing;
+  default:
+    break;
   }
+  const char *start = found->text;
   TRSay("program path \"", path, "\", made full \"", start, "\"", nullptr);
-  if (!INTakePath(found, start, "The program path"))
-    return Walk::refused;
   if (onlyLayout && strcmp(start, search.walkedStart.text) == 0) {
     TRSay("\"", start, "\" was walked already", nullptr);
     return Walk::nothing;
   }
   strcpy(search.walkedStart.text, start);
-  search.hops.count = 0;
   bool inLayout = false;
   Walk walk = walkFollowingLinks(found, &inLayout);
   if (walk == Walk::found && onlyLayout && !inLayout) {

@@ -6,6 +6,7 @@
 
 #include "directories_internal.h"
 #include "path_core.h"
+#include "quorvel/directories.h"
 #include "quorvel/path_texts.h"
 #include "textcopy.h"
 #include "trace.h"
@@ -41,11 +42,11 @@ bool countHop(const char *link, INLinkHops *hops) {
 }
 
 /* path := folder, a separator and target (target alone when it is rooted
- * or folder is null), then rest; made full and tidy.  False, after the
- * refusal, when it does not fit. */
-bool replaceWithTarget(INSearchPath *path, const char *folder, const Target &target,
-                       const char *rest) {
-  char joined[FN_PATH_SIZE], full[FN_PATH_SIZE];
+ * or folder is null), then rest; made full and tidy as the system reads
+ * it.  Ended when it leads nowhere; refused when it does not fit. */
+INFollow replaceWithTarget(INSearchPath *path, const char *folder, const Target &target,
+                           const char *rest, INLinkHops *hops) {
+  char joined[FN_PATH_SIZE];
   size_t length = 0;
   joined[0] = '\0';
   char style = FNSeparatorOf(path->text);
@@ -57,13 +58,105 @@ bool replaceWithTarget(INSearchPath *path, const char *folder, const Target &tar
             appendIfFits(joined, &length, sizeof joined, separator));
   fits = fits && appendIfFits(joined, &length, sizeof joined, target.text) &&
          appendIfFits(joined, &length, sizeof joined, rest);
-  const char *result = fits ? DRFullForm(joined, full) : nullptr;
-  if (result == nullptr) {
+  if (!fits) {
     INRefuseTooLong("The target of a symbolic link");
-    return false;
+    return INFollow::refused;
   }
-  return INTakePath(path, result, "The target of a symbolic link");
+  switch (INFullForm(joined, path, hops, "The target of a symbolic link")) {
+  case INReading::made:
+    return INFollow::followed;
+  case INReading::leadsNowhere:
+    TRSay("\"", joined, "\" leads nowhere: the walk ends", nullptr);
+    return INFollow::ended;
+  default:
+    return INFollow::refused;
+  }
 }
+
+INFollow resolveFolder(INSearchPath *folder, INLinkHops *hops);
+
+/* True when a component of path is "..". */
+bool hasDotDot(const char *path) {
+  for (const char *at = path; *at != '\0';) {
+    const char *end = at;
+    while (*end != '\0' && !FNIsSeparator(*end))
+      end++;
+    if (end - at == 2 && at[0] == '.' && at[1] == '.')
+      return true;
+    at = *end != '\0' ? end + 1 : end;
+  }
+  return false;
+}
+
+/* INFullForm where ".." is read from where the components before it
+ * really lead: out is built component by component from the root or the
+ * working directory, and before each ".." its links are resolved.  A
+ * component that is no link keeps its spelling, one that does not exist
+ * too. */
+INReading readAsTheSystemDoes(const char *path, INSearchPath *out, INLinkHops *hops,
+                              const char *what) {
+  char style = FNSeparatorOf(path);
+  if (FNIsSeparator(path[0])) {
+    out->text[0] = style != 0 ? style : '/';
+    out->text[1] = '\0';
+  } else {
+    const char *current = DRCurrent(nullptr);
+    if (current[0] == '\0')
+      return INReading::leadsNowhere;
+    if (!INTakePath(out, current, what))
+      return INReading::refused;
+    if (style == 0)
+      style = FNSeparatorOf(current);
+  }
+  const char separator[2] = {style != 0 ? style : '/', '\0'};
+  size_t length = strlen(out->text);
+  for (const char *at = path; *at != '\0';) {
+    const char *end = at;
+    while (*end != '\0' && !FNIsSeparator(*end))
+      end++;
+    size_t size = static_cast<size_t>(end - at);
+    if (size == 2 && at[0] == '.' && at[1] == '.') {
+      INFollow resolved = resolveFolder(out, hops);
+      if (resolved == INFollow::refused)
+        return INReading::refused;
+      if (resolved == INFollow::ended)
+        return INReading::leadsNowhere;
+      FNParentKeepingRoot(out->text);
+      length = strlen(out->text);
+    } else if (size > 0 && !(size == 1 && at[0] == '.')) {
+      bool needsSeparator = length == 0 || !FNIsSeparator(out->text[length - 1]);
+      if ((needsSeparator && length + 1 >= INSearchLimit) ||
+          length + needsSeparator + size >= INSearchLimit) {
+        INRefuseTooLong(what);
+        return INReading::refused;
+      }
+      if (needsSeparator)
+        out->text[length++] = separator[0];
+      memcpy(out->text + length, at, size);
+      length += size;
+      out->text[length] = '\0';
+    }
+    at = *end != '\0' ? end + 1 : end;
+  }
+  return INReading::made;
+}
+
+} // namespace
+
+INReading quorvel::internal::INFullForm(const char *path, INSearchPath *out, INLinkHops *hops,
+                                        const char *what) {
+  /* A drive (C:x), which POSIX reads as a name, keeps the lexical rules. */
+  bool drive = !FNIsSeparator(path[0]) && FNRootLength(path, false) > 0;
+  if (PLPhysicalDotDot && !drive && hasDotDot(path))
+    return readAsTheSystemDoes(path, out, hops, what);
+  char full[FN_PATH_SIZE];
+  const char *made = DRFullForm(path, full);
+  if (made == nullptr)
+    return INReading::leadsNowhere;
+  return INTakePath(out, made, what) ? INReading::made : INReading::refused;
+}
+
+namespace {
 
 /* Resolves every symbolic link of folder (full and tidy) in place,
  * component by component from the root down: a link's relative target is
@@ -95,8 +188,9 @@ INFollow resolveFolder(INSearchPath *folder, INLinkHops *hops) {
     strcpy(linkName.text, text);
     text[at] = '\0'; /* the folder the link sits in, free of links */
     /* The join is made before the result replaces folder. */
-    if (!replaceWithTarget(folder, text, target, rest.text))
-      return INFollow::refused;
+    INFollow replaced = replaceWithTarget(folder, text, target, rest.text, hops);
+    if (replaced != INFollow::followed)
+      return replaced;
     TRSay("folder \"", linkName.text, "\" is a symbolic link to \"", target.text,
           "\": reading on from \"", text, "\"", nullptr);
     at = FNRootLength(text, PLShareRoots); /* the target's own links from the root */
@@ -132,8 +226,9 @@ INFollow quorvel::internal::INFollowFirstLink(INSearchPath *path, INLinkHops *ho
     if (resolved != INFollow::followed)
       return resolved;
   }
-  if (!replaceWithTarget(path, folder.text, target, rest.text))
-    return INFollow::refused;
+  INFollow replaced = replaceWithTarget(path, folder.text, target, rest.text, hops);
+  if (replaced != INFollow::followed)
+    return replaced;
   TRSay(rest.text[0] == '\0' ? "\"" : "folder \"", link.text, "\" is a symbolic link to \"",
         target.text, "\": following it to \"", path->text, "\"", nullptr);
   return INFollow::followed;

@@ -27,6 +27,23 @@ enum class INFollow {
   refused,  /* a target or a result too long: refused on standard error */
 };
 
+/* What reading a path's ".." components came to. */
+enum class INReading {
+  made,         /* the path is full and tidy */
+  leadsNowhere, /* no working directory, or too many links: no file */
+  refused,      /* a path too long: refused on standard error */
+};
+
+/* path made full and tidy into out, as the system reads it: where the
+ * platform reads ".." as a step up from where the components before it
+ * really lead (PLPhysicalDotDot), each ".." after a link is read so, the
+ * links before it resolved (counted in *hops); a path with no ".." is
+ * made full by DRFullForm's lexical
+ * rules, and so is every path where the platform folds ".." by its
+ * spelling.  With no link before a "..", the spelling is kept.
+ *   /a/l/../x, with /a/l -> /b/c  =>  /b/x      /a/d/../x  =>  /a/x */
+INReading INFullForm(const char *path, INSearchPath *out, INLinkHops *hops, const char *what);
+
 /* Follows the first symbolic link on path (full and tidy, a probe's hit
  * or a start path): path itself, then its folders from the nearest
  * upwards.  The result, made full and tidy, replaces path; it fits
@@ -37,6 +54,8 @@ INFollow INFollowFirstLink(INSearchPath *path, INLinkHops *hops);
 
 using quorvel::internal::INFollow;
 using quorvel::internal::INFollowFirstLink;
+using quorvel::internal::INFullForm;
+using quorvel::internal::INReading;
 using quorvel::internal::INLinkHops;
 using quorvel::internal::INMaxLinkHops;
 

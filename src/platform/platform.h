@@ -121,6 +121,10 @@ extern const int PLLargestExitStatus;
 /* 1 where \\server\share\ is a root, as a drive's C:\ is (Windows); 0
  * where only a leading separator is (POSIX). */
 extern const int PLShareRoots;
+/* 1 where the system reads ".." as a step up from where the components
+ * before it really lead, links resolved (POSIX); 0 where its path layer
+ * folds ".." by the spelling before the file system sees it (Windows). */
+extern const int PLPhysicalDotDot;
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
 /* 1 when "PATH" is searched for a bare program name as POSIX searches it
@@ -139,6 +143,7 @@ using quorvel::internal::PLLargestExitStatus;
 using quorvel::internal::PLNativeSeparator;
 using quorvel::internal::PLNullDevice;
 using quorvel::internal::PLPathListSeparator;
+using quorvel::internal::PLPhysicalDotDot;
 using quorvel::internal::PLPosixPathSearch;
 
 #endif /* QUORVEL_PLATFORM_H */

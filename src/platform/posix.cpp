@@ -60,6 +60,9 @@
  *     Linux getauxval(AT_SECURE) (set-user-ID, set-group-ID, file
  *     capabilities, a security module's transition), on the BSDs and macOS
  *     issetugid().  Other systems have no way to tell: never privileged.
+ * 16. ".." is the parent of the directory really reached, as the kernel
+ *     reads it: after a linked folder it is not the spelling's parent
+ *     (installation.cpp, rule 2).
  */
 #include "platform/platform.h"
 
@@ -358,6 +361,8 @@ const int PLPosixPathSearch = 1;
 const char PLNullDevice[] = "/dev/null";
 /* Decision 3. */
 const int PLShareRoots = 0;
+/* Decision 16. */
+const int PLPhysicalDotDot = 1;
 /* Decision 9. */
 const char PLNativeSeparator = '/';
 /* Decision 11. */

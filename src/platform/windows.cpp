@@ -570,6 +570,10 @@ const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
 const int PLShareRoots = 1;
+/* The system's own path layer (GetFullPathName, and every call that takes
+ * a path) folds ".." by the spelling before the file system sees it: the
+ * lexical reading is the system's here. */
+const int PLPhysicalDotDot = 0;
 const char PLNativeSeparator = '\\';
 const int PLLargestExitStatus = INT_MAX;
 
