@@ -16,7 +16,12 @@
  *     platform's (POSIX decision 1).
  *  2. The program path is made full and tidy, unless it is absolute and
  *     tidy already: then it is used as written, spelling kept.  A path in
- *     the \\?\ form is read as its plain form.
+ *     the \\?\ form is read as its plain form.  A ".." is read as the
+ *     system reads it (PLPhysicalDotDot): on POSIX it steps up from where
+ *     the components before it really lead, links resolved, in a start
+ *     path, a "PATH" entry and a link's target alike; with no link before
+ *     it, the spelling is kept.  The fallback values of rule 8 keep the
+ *     lexical reading.
  *  3. From the program's directory upwards, every directory is probed for
  *     basefind.exe beside it and pcb\bin\basefind.exe below it, up to and
  *     including the root (a drive's C:\, a share's \\server\share\, or /),
