@@ -544,8 +544,10 @@ bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDire
   strcpy(folder.text, typeDirectory);
   FNParentKeepingRoot(folder.text);
   FNParentKeepingRoot(folder.text);
-  TRSay("\"", hit, "\" and its folders have owners this program trusts", nullptr);
-  return isTrustedFolder(folder.text, true);
+  if (!isTrustedFolder(folder.text, true))
+    return false;
+  TRSay("\"", hit, "\", its folders and its root have owners this program trusts", nullptr);
+  return true;
 }
 
 } // namespace
