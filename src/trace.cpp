@@ -45,15 +45,63 @@ void flush(Line *line) {
   line->length = 0;
 }
 
+/* The length of the valid UTF-8 sequence at p (1 to 4 bytes), or 0 when
+ * the bytes there are none: a lone continuation byte, an overlong form, a
+ * surrogate, a value beyond U+10FFFF, a sequence cut short. */
+size_t utf8Length(const unsigned char *p) {
+  unsigned char lead = p[0];
+  if (lead < 0x80)
+    return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF; /* the second byte's range */
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else
+    return 0;
+  if (p[1] < low || p[1] > high)
+    return 0;
+  for (size_t i = 2; i < length; i++)
+    if (p[i] < 0x80 || p[i] > 0xBF)
+      return 0;
+  return length;
+}
+
+/* A control character: C0, DEL, and C1 both as UTF-8 (U+0080 to U+009F,
+ * C2 80 to C2 9F, whose 9B a terminal reads as CSI) and as a byte 0x80 to
+ * 0x9F outside any valid sequence. */
+size_t controlLength(const unsigned char *p, size_t valid) {
+  if (p[0] < 0x20 || p[0] == 0x7F)
+    return 1;
+  if (valid == 2 && p[0] == 0xC2 && p[1] <= 0x9F)
+    return 2;
+  return valid == 0 && p[0] >= 0x80 && p[0] <= 0x9F ? 1 : 0;
+}
+
+/* Each control byte is written as \xNN; every other byte as it is, a
+ * valid sequence whole. */
 void put(Line *line, const char *text) {
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
-    if (line->length + 5 > sizeof line->text)
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p) {
+    size_t valid = utf8Length(p);
+    size_t control = controlLength(p, valid);
+    size_t length = control != 0 ? control : valid != 0 ? valid : 1;
+    if (line->length + 4 * length + 1 > sizeof line->text)
       flush(line);
-    if (*p < 0x20 || *p == 0x7F)
-      line->length += static_cast<size_t>(
-          snprintf(line->text + line->length, 5, "\\x%02X", *p));
-    else
-      line->text[line->length++] = static_cast<char>(*p);
+    for (size_t i = 0; i < length; i++, p++) {
+      if (control != 0)
+        line->length += static_cast<size_t>(
+            snprintf(line->text + line->length, 5, "\\x%02X", *p));
+      else
+        line->text[line->length++] = static_cast<char>(*p);
+    }
   }
 }
 

@@ -5,7 +5,14 @@
  * the start path) and a colon, as command-line tools write diagnostics:
  *   basefind: probe "/i/tools/pcb/bin/basefind.exe": found
  * Otherwise TRSay writes nothing.  A control character in a text is written
- * as \xNN, so that one line stays one line; nothing is cut.
+ * as \xNN, byte by byte, so that one line stays one line and a name cannot
+ * steer the terminal; nothing is cut.  Control characters are C0 and DEL,
+ * and C1 (U+0080 to U+009F) both in UTF-8 and as a byte 0x80 to 0x9F that
+ * is no part of a valid UTF-8 sequence; valid UTF-8 otherwise is written
+ * whole, and other stray bytes as they are:
+ *   "a\nb" => a\x0Ab      "\xC2\x9B" (U+009B) => \xC2\x9B     "\x9B" => \x9B
+ *   "\xC3\xA9", "\xE2\x82\x9B" (U+209B) => as they are
+ *   "\xE2\x82" (cut short) => the byte E2 as it is, then \x82
  */
 #ifndef QUORVEL_TRACE_H
 #define QUORVEL_TRACE_H

@@ -237,9 +237,16 @@ TEST_F(LocatorTool, ALongHitOutsideTheLayoutIsTakenWhereItSits) {
 TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
   if (qvtest::onWindows())
     GTEST_SKIP() << "symbolic links and POSIX \"PATH\" rules: POSIX hosts";
+  // A name with control characters: C0, C1 in UTF-8 (C2 9B, a terminal's
+  // CSI) and as a stray byte, beside valid UTF-8 (U+00E9, U+209B) and a
+  // sequence cut short.
+  const std::string controls = "c\x01\xc2\x9b[2J\x9b\xc3\xa9\xe2\x82\x9b\xe2\x82_\x7f";
+  const std::string escaped =
+      "c\\x01\\xC2\\x9B[2J\\x9B\xc3\xa9\xe2\x82\x9b\xe2\\x82_\\x7F";
   makeTree({linkAt("h/pcb", "{root}/inst/tools/pcb"), toolAt("b/tools/pcb/bin/basefind.exe"),
             toolAt("a/tools/pcb/bin/basefind.exe"),
-            linkAt("a/bin/basefind", "../tools/pcb/bin/basefind.exe")});
+            linkAt("a/bin/basefind", "../tools/pcb/bin/basefind.exe"),
+            toolAt(controls + "/tools/pcb/bin/basefind.exe")});
   struct Row {
     ToolRow row;
     std::vector<std::string> lines;  // in this order in the trace
@@ -266,6 +273,10 @@ TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
             "\" from the system's record of the running program: the PATH entry is another "
             "file\n",
         "basefind: type directory \"{root}/inst/tools/pcb\" from the walk\n"}},
+      {{"control characters in a name", "{root}/" + controls + "/tools/pcb/bin/basefind.exe",
+        {"-t"}, plainEnv, "", 0, "{root}/" + controls + "/tools/pcb\n"},
+       {"basefind: start path \"{root}/" + escaped + "/tools/pcb/bin/basefind.exe\"\n",
+        "basefind: type directory \"{root}/" + escaped + "/tools/pcb\" from the walk\n"}},
       {{"a display name", "PCB Locate", {"-t"}, plainEnv, "", 0, "{root}/inst/tools/pcb\n", "",
         "inst/tools/pcb/bin/basefind.exe"},
        {"PCB Locate: no PATH entry holds the program\n",

@@ -1,7 +1,7 @@
 // platform_test.cpp - the platform calls the locator asks of the file system
 // beyond the file status: the running program's file, a file's identity,
-// links (on Windows hosts, the links Wine's host makes), and paths of
-// MAX_PATH (260) bytes or more.
+// links (on Windows hosts, the links Wine's host makes), owners and the
+// system's own, and paths of MAX_PATH (260) bytes or more.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "support/host.h"
+#include "support/other_users.h"
 #include "support/subprocess.h"
 #include "support/temp_tree.h"
 #include "support/text.h"
@@ -488,6 +489,156 @@ TEST_F(Links, LinkBelowALongPath) {
   EXPECT_TRUE(sameFile(path(deep + "/link"), path(deep + "/plain.txt")));
 }
 
+// ---- Owners -----------------------------------------------------------------
+
+// The owner of a file: "fileOwner" follows links; "fileStatus" names a
+// link's own owner.  "-1" when the call fails.
+std::string ownerOf(const std::string &path, int *everyoneWrites = nullptr) {
+  PLOwner owner{};
+  int writes = -1;
+  if (PLDefault.fileOwner(path.c_str(), &owner, &writes) != 0)
+    return "-1";
+  if (everyoneWrites != nullptr)
+    *everyoneWrites = writes;
+  return owner.name;
+}
+
+std::string ownOwnerOf(const std::string &path) {
+  PLOwner owner{};
+  unsigned mode = 0;
+  PLFileIdentity id{};
+  return PLDefault.fileStatus(path.c_str(), &mode, &id, &owner) == 0 ? owner.name : "-1";
+}
+
+std::string effectiveOwner() {
+  PLOwner owner{};
+  return PLDefault.effectiveOwner(&owner) == 0 ? owner.name : "-1";
+}
+
+class Owners : public qvtest::TempTree {
+protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    makeFile("mine.txt", "m");
+    makeDir("dir");
+  }
+};
+
+// What the process makes is its own, by every call, in the system's form
+// of an owner.
+TEST_F(Owners, TheProcessOwnsWhatItMakes) {
+  std::string me = effectiveOwner();
+  ASSERT_NE(me, "-1");
+  EXPECT_EQ(me.rfind(onWindows() ? "S-1-" : "uid ", 0), 0u) << me;
+  for (std::string rel : {"mine.txt", "dir", "dir/", "dir/../mine.txt"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(ownerOf(path(rel)), me);
+    // The owner comes with the status, which the home platform's runtime
+    // refuses for a folder named with a trailing separator.
+    EXPECT_EQ(ownOwnerOf(path(rel)), modeOf(path(rel)) == "-1" ? "-1" : me);
+  }
+  for (std::string rel : {"missing", "dir/missing", "mine.txt/x"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(ownerOf(path(rel)), "-1");
+    EXPECT_EQ(ownOwnerOf(path(rel)), "-1");
+  }
+  // A status query with no owner asked still answers.
+  unsigned mode = 0;
+  PLFileIdentity id{};
+  EXPECT_EQ(PLDefault.fileStatus(path("mine.txt").c_str(), &mode, &id, nullptr), 0);
+}
+
+// Everyone may write to a folder with the others' write bit, sticky or
+// not (POSIX); the home platform leaves that to the owner check.
+TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
+  struct Row { fs::perms perms; int everyoneWrites; };
+  const std::vector<Row> rows = {
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all, 1},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all |
+           fs::perms::sticky_bit, 1},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read, 0},
+      {fs::perms::owner_all | fs::perms::others_write, 1},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(static_cast<unsigned>(row.perms));
+    fs::permissions(fromText(path("dir")), row.perms);
+    int everyoneWrites = -1;
+    EXPECT_EQ(ownerOf(path("dir"), &everyoneWrites), effectiveOwner());
+    EXPECT_EQ(everyoneWrites, onWindows() ? 0 : row.everyoneWrites);
+  }
+}
+
+// A link has an owner of its own, apart from its target's: the status
+// query names the link's, fileOwner the target's.  On POSIX the superuser
+// gives the target away; under Wine the host does, and a host's link shows
+// only the file it reaches.
+TEST_F(Owners, ALinksOwnOwnerApartFromItsTargets) {
+  const unsigned other = 5101;
+  std::string me = effectiveOwner();
+  if (onWindows()) {
+    if (!fs::exists("Z:/bin/chown"))
+      GTEST_SKIP() << "no host to give a file away (Windows itself: Wine's Z: drive and chown)";
+    startOnHost(path(""), {"Z:\\bin\\chown " + std::to_string(other) + " mine.txt"});
+    std::string owner = me;
+    for (int wait = 0; wait < 500 && owner == me; wait++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      owner = ownerOf(path("mine.txt"));
+    }
+    if (owner == me)
+      GTEST_SKIP() << "the host did not give the file away: Wine's host is not the superuser";
+    // Wine names every other host user so: the anonymous logon.
+    EXPECT_EQ(owner, "S-1-5-7");
+    EXPECT_EQ(ownOwnerOf(path("mine.txt")), "S-1-5-7");
+    return;
+  }
+  if (std::string why = qvtest::otherUsersUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  fs::create_symlink("mine.txt", fromText(path("link")));
+  ASSERT_TRUE(qvtest::giveTo(path("mine.txt"), other, other));
+  const std::string theirs = "uid " + std::to_string(other);
+  EXPECT_EQ(ownerOf(path("mine.txt")), theirs);
+  EXPECT_EQ(ownerOf(path("link")), theirs);
+  EXPECT_EQ(ownOwnerOf(path("link")), me);
+  EXPECT_EQ(ownOwnerOf(path("mine.txt")), theirs);
+  // And the other way round.
+  ASSERT_TRUE(qvtest::giveTo(path("mine.txt"), 0, 0));
+  ASSERT_TRUE(qvtest::giveTo(path("link"), other, other));
+  EXPECT_EQ(ownerOf(path("link")), me);
+  EXPECT_EQ(ownOwnerOf(path("link")), theirs);
+}
+
+// The system's own owners: the superuser on POSIX; SYSTEM, Administrators
+// and TrustedInstaller on Windows.  Names that merely resemble them are
+// not.
+TEST(SystemOwners, AreTheSuperuserOrTheSystemsOwnAccounts) {
+  struct Row { const char *name; int posix, windows; };
+  const Row rows[] = {
+      {"uid 0", 1, 0},
+      {"uid 00", 0, 0},
+      {"uid 1000", 0, 0},
+      {"uid 0 ", 0, 0},
+      {"S-1-5-18", 0, 1},
+      {"S-1-5-32-544", 0, 1},
+      {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", 0, 1},
+      {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478465", 0, 0},
+      {"S-1-5-32-545", 0, 0}, // Users
+      {"S-1-5-7", 0, 0},      // the anonymous logon: another user under Wine
+      {"S-1-1-0", 0, 0},      // Everyone
+      {"S-1-5-180", 0, 0},
+      {"S-1-5-21-0-0-0-1000", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    PLOwner owner{};
+    snprintf(owner.name, sizeof owner.name, "%s", row.name);
+    EXPECT_EQ(PLDefault.isSystemOwner(&owner), onWindows() ? row.windows : row.posix);
+  }
+}
+
+// The tests run with their caller's rights.
+TEST(Privileged, NotTheTestProcess) { EXPECT_EQ(PLDefault.isPrivileged(), 0); }
+
 // ---- Long paths ---------------------------------------------------------------
 
 // Paths of MAX_PATH (260) bytes and more: the Windows runtime's own calls
@@ -624,6 +775,8 @@ TEST_F(LongPaths, AroundMaxPath) {
     EXPECT_EQ(fullPathOf(file), native(file));
     EXPECT_EQ(fullPathOf(dir + "/./x/.."), native(dir));
     EXPECT_EQ(linkTarget(file), "-1");
+    EXPECT_EQ(ownerOf(file), effectiveOwner());
+    EXPECT_EQ(ownOwnerOf(dir), effectiveOwner());
     ASSERT_EQ(PLDefault.changeDir(dir.c_str()), 0);
     EXPECT_EQ(workingDirectory(), native(dir));
     EXPECT_EQ(fullPathOf("x"), native(dir + "/x"));

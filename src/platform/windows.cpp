@@ -7,8 +7,8 @@
  * decisions below say where a result is brought to the interface's
  * convention and where the system's own calls take over.  Sections: texts
  * (UTF-8 and UTF-16, plain and \\?\ forms); file status, access, full path
- * and working directory; handles (identity, links, the program's file); the
- * table.
+ * and working directory; handles (identity, links, the program's file);
+ * owners; the table.
  *
  *
  *  1. A standard stream with no output behind it (a program without a
@@ -59,12 +59,37 @@
  *     asked with a buffer that grows until the name fits, converted to
  *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
  *     that is not valid UTF-16 has no UTF-8 form: the system keeps none.
+ *  8. Owners are SIDs in their text form (S-1-5-21-...), read from the
+ *     file's security descriptor (GetSecurityInfo) through a handle opened
+ *     as decision 6 opens it, with READ_CONTROL: as named (the reparse
+ *     point itself) for a status query, followed for fileOwner.  A file
+ *     whose owner the caller may not read has owner "".  Wine shows a link
+ *     made on its host as the file it reaches (decision 4): its owner is
+ *     the target's.
+ *  9. A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
+ *     gives its files the owner "", whatever the system makes up for them
+ *     (Everyone): no one vouches for such a file.  git decides the same
+ *     way: a repository there is refused until the user names it safe.
+ *     A hit there is passed over, and a program installed there runs on
+ *     its fallbacks.
+ * 10. Everyone-writes is always 0: a folder any user may make entries in
+ *     is POSIX's case (/tmp).  Here the planted folder is one made in a
+ *     place any signed-in user may write to, such as C:\, and it is owned
+ *     by its maker, so the owner check refuses it.
+ * 11. The user the process acts as is its token's user (TokenUser).  The
+ *     system's own owners are SYSTEM (S-1-5-18), the Administrators group
+ *     (S-1-5-32-544, the owner of what an elevated administrator makes)
+ *     and TrustedInstaller (S-1-5-80-956008885-...).  A Windows program
+ *     has no set-user-ID bit: it runs with its caller's rights, so it is
+ *     never privileged.
  */
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <direct.h>
@@ -316,15 +341,22 @@ int windowsChangeDir(const char *path) {
 
 /* ---- Handles: identity, links, the program's file ------------------------- */
 
-/* Decision 6: the file at path, opened for its attributes only; links are
- * followed unless flags asks for the reparse point itself. */
-HANDLE openForQuery(const char *path, DWORD flags) {
+/* Decision 6: the file at path, opened for its attributes (and access,
+ * such as READ_CONTROL for its owner); links are followed unless flags
+ * asks for the reparse point itself. */
+HANDLE openForQuery(const char *path, DWORD flags, DWORD access = 0) {
   wchar_t wide[widePathSize];
   if (!toSystemForm(path, wide))
     return INVALID_HANDLE_VALUE;
-  return CreateFileW(wide, FILE_READ_ATTRIBUTES,
+  return CreateFileW(wide, FILE_READ_ATTRIBUTES | access,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+void identityOf(const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
+  id->volume = information.dwVolumeSerialNumber;
+  id->index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 |
+              information.nFileIndexLow;
 }
 
 /* Decision 6. */
@@ -337,9 +369,7 @@ int windowsFileIdentity(const char *path, PLFileIdentity *id) {
   CloseHandle(file);
   if (!known)
     return -1;
-  id->volume = information.dwVolumeSerialNumber;
-  id->index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 |
-              information.nFileIndexLow;
+  identityOf(information, id);
   return 0;
 }
 
@@ -512,26 +542,107 @@ int windowsProgramPath(char *out, size_t size) {
 const char *windowsEnvironment(const char *name) { return getenv(name); }
 
 
+/* ---- Owners -------------------------------------------------------------- */
+
+/* Decision 8: sid in its text form in owner; false when it has none that
+ * fits (a SID's text is at most 184 bytes). */
+bool sidText(PSID sid, PLOwner *owner) {
+  wchar_t *text = nullptr;
+  if (sid == nullptr || !IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text))
+    return false;
+  int written = toUtf8(text, owner->name, sizeof owner->name);
+  LocalFree(text);
+  return written >= 0 && static_cast<size_t>(written) < sizeof owner->name;
+}
+
+/* Decision 9: whether the volume that holds file keeps owners. */
+bool volumeKeepsOwners(HANDLE file) {
+  DWORD flags = 0;
+  if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+    return true; /* unknown: the owner the file has */
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+/* Decisions 8 and 9: the owner of the file opened with READ_CONTROL, in
+ * owner; "" when it cannot be had. */
+void ownerOfHandle(HANDLE file, PLOwner *owner) {
+  owner->name[0] = '\0';
+  PSID sid = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS)
+    return;
+  if (!volumeKeepsOwners(file) || !sidText(sid, owner))
+    owner->name[0] = '\0';
+  LocalFree(descriptor);
+}
+
 /* The runtime's status for the mode, as every query has it; the identity
- * from the file itself. */
+ * from the file itself.  With owner (decision 8), the file is opened as
+ * named, and that handle gives the identity too unless it is a reparse
+ * point, whose target is opened for it. */
 int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   if (windowsFileMode(path, mode) != 0)
     return -1;
-  if (windowsFileIdentity(path, id) != 0)
+  if (owner == nullptr) {
+    if (windowsFileIdentity(path, id) != 0)
+      *id = PLFileIdentity{};
+    return 0;
+  }
+  owner->name[0] = '\0';
+  *id = PLFileIdentity{};
+  HANDLE file = openForQuery(path, FILE_FLAG_OPEN_REPARSE_POINT, READ_CONTROL);
+  if (file == INVALID_HANDLE_VALUE)
+    file = openForQuery(path, FILE_FLAG_OPEN_REPARSE_POINT); /* no owner: identity only */
+  else
+    ownerOfHandle(file, owner);
+  BY_HANDLE_FILE_INFORMATION information;
+  bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+  if (file != INVALID_HANDLE_VALUE)
+    CloseHandle(file);
+  if (known && !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    identityOf(information, id);
+  else if (windowsFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
-  if (owner != nullptr)
-    owner->name[0] = '\0'; /* owners: not yet read on this system */
   return 0;
 }
 
-int windowsFileOwner(const char *, PLOwner *, int *) { return -1; }
+/* Decisions 8 and 10. */
+int windowsFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+  HANDLE file = openForQuery(path, 0, READ_CONTROL);
+  if (file == INVALID_HANDLE_VALUE)
+    return -1;
+  ownerOfHandle(file, owner);
+  CloseHandle(file);
+  *everyoneWrites = 0;
+  return 0;
+}
 
-int windowsEffectiveOwner(PLOwner *) { return -1; }
+/* Decision 11. */
+int windowsEffectiveOwner(PLOwner *owner) {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    return -1;
+  alignas(8) unsigned char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD needed = 0;
+  bool known = GetTokenInformation(token, TokenUser, user, sizeof user, &needed) &&
+               sidText(reinterpret_cast<TOKEN_USER *>(user)->User.Sid, owner);
+  CloseHandle(token);
+  return known ? 0 : -1;
+}
 
-int windowsIsSystemOwner(const PLOwner *) { return 0; }
+/* Decision 11. */
+int windowsIsSystemOwner(const PLOwner *owner) {
+  static const char *const system[] = {
+      "S-1-5-18", "S-1-5-32-544",
+      "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"};
+  for (const char *name : system)
+    if (strcmp(owner->name, name) == 0)
+      return 1;
+  return 0;
+}
 
-/* A Windows program has no set-user-ID bit: it runs with its caller's
- * rights. */
+/* Decision 11. */
 int windowsIsPrivileged(void) { return 0; }
 
 int windowsProgramIdentity(PLFileIdentity *id) {

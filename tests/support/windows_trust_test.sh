@@ -1,0 +1,86 @@
+#!/bin/sh
+# windows_trust_test.sh - basefind.exe under Wine where a hit at the top of
+# a drive belongs to another user of the host, as a folder any signed-in
+# user may make in C:\ belongs to its maker: Wine shows such a file with
+# another owner (the anonymous logon, S-1-5-7), and the hit is passed over
+# for the fallbacks.  The drive is one of the script's own, mapped to a
+# temporary folder, so that no other test walks up to the planted hit.
+#
+#   windows_trust_test.sh WINE BASEFIND_EXE
+#
+# WINEPREFIX comes from the environment.  Only the host's superuser can
+# give a file to another user: for anyone else the script skips (status
+# 77).  Each row prints "ok" or what it got; the script fails when a row
+# fails.
+wine=$1 built=$2
+planter=5101
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: giving a file to another user of the host needs the superuser"
+  exit 77
+fi
+letter=
+for candidate in q r s t u v w x y; do
+  if [ ! -e "$WINEPREFIX/dosdevices/$candidate:" ] && [ ! -L "$WINEPREFIX/dosdevices/$candidate:" ]; then
+    letter=$candidate
+    break
+  fi
+done
+if [ -z "$letter" ]; then
+  echo "skipped: no free drive letter in the prefix"
+  exit 77
+fi
+work=$(mktemp -d) || exit 1
+chmod 755 "$work"
+trap 'rm -f "$WINEPREFIX/dosdevices/$letter:"; rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+ln -s "$work" "$WINEPREFIX/dosdevices/$letter:"
+drive=$(echo "$letter" | tr a-z A-Z):
+
+export WINEDEBUG=-all
+failures=0
+
+# row WHAT EXPECTED_OUT ERR_PATTERN COMMAND...: standard output compared
+# with EXPECTED_OUT; standard error must be empty (ERR_PATTERN "") or one
+# line matching the grep pattern ERR_PATTERN.
+row() {
+  what=$1 expected=$2 pattern=$3
+  shift 3
+  timeout 120 "$@" >"$work/out" 2>"$work/err"
+  got=$(tr -d '\r' <"$work/out")
+  err=$(tr -d '\r' <"$work/err")
+  lines=$(printf '%s' "$err" | grep -c '')
+  if [ -z "$pattern" ]; then
+    errOk=$([ -z "$err" ] && echo yes)
+  else
+    errOk=$([ "$lines" -eq 1 ] && printf '%s\n' "$err" | grep -q -- "$pattern" && echo yes)
+  fi
+  if [ "$got" = "$expected" ] && [ -n "$errOk" ]; then
+    echo "ok: $what"
+  else
+    printf 'FAILED: %s\n  expected: %s\n' "$what" "$expected"
+    [ -z "$pattern" ] || printf '  and one line on standard error matching: %s\n' "$pattern"
+    printf '  got:      %s\n  error:    %s\n' "$got" "$err"
+    failures=$((failures + 1))
+  fi
+}
+
+# The planter's hit at the top of the drive, the victim's program below
+# it, outside every installation, and the victim's own installation.
+mkdir -p "$work/pcb/bin" "$work/vb/out" "$work/binst/tools/pcb/bin" "$work/binst/share/pcb"
+cp "$built" "$work/pcb/bin/basefind.exe"
+cp "$built" "$work/vb/out/pcbview.exe"
+chown -R "$planter:$planter" "$work/pcb"
+
+row "a hit another user planted at the top of a drive" \
+  "$drive\\binst\\share\\pcb\\symbols.lib" 'pcbview: passed over .*pcb.bin.basefind\.exe.*S-1-5-7' \
+  env QUORVEL_INSTALL_DIR="$drive\\binst\\tools\\pcb" "$wine" "$drive\\vb\\out\\pcbview.exe" symbols.lib
+row "a tool of the suite" \
+  "$drive\\binst\\tools\\pcb\\bin\\netlist" 'passed over .*S-1-5-7' \
+  env QUORVEL_INSTALL_DIR="$drive\\binst\\tools\\pcb" "$wine" "$drive\\vb\\out\\pcbview.exe" -t bin/netlist
+# The same hit, the user's own: taken, so the rows above are about owners.
+chown -R 0:0 "$work/pcb"
+row "the same hit, the user's own" "$drive\\share\\pcb\\symbols.lib" "" \
+  env QUORVEL_INSTALL_DIR="$drive\\binst\\tools\\pcb" "$wine" "$drive\\vb\\out\\pcbview.exe" symbols.lib
+
+[ "$failures" -eq 0 ]
