@@ -73,12 +73,12 @@ void checkCall(Builder &builder, const std::string *base, const std::string *nam
 // Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
+  qvfuzz::installFakeEnvironment();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   environment.clear();
   std::vector<std::string> lines;
   std::vector<bool> failing;
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       failNext = false;
     }
   }
-  qvfuzz::resetDirectoryService();
+  qvtest::startDirectoriesAfresh();
   char homeStyle = FNSeparatorOf(DRHome(nullptr));
   size_t blocksBefore = qvfuzz::liveBlocks();
 

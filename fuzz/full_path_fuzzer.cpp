@@ -164,7 +164,7 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
 // Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
+  qvfuzz::installFakeEnvironment();
   // Each input runs in a directory of its own choice, and the process goes
   // back to where it started afterwards (libFuzzer reads and writes its
   // corpus there).
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   environment.clear();
   environment["HOME"] = "/home/fuzz";
   size_t directory = 0;
@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string &cwd = workingDirectories()[directory];
   if (chdir(cwd.c_str()) != 0)
     abort();
-  qvfuzz::resetDirectoryService();
+  qvtest::startDirectoriesAfresh();
   char homeStyle = FNSeparatorOf(DRHome(nullptr));
 
   for (size_t i = 0; i < texts.size(); i++) {

@@ -1,5 +1,5 @@
-// fuzz_support.cpp - input lines, checks, the strict heap, the fake
-// environment and streams caught in memory, for the fuzz targets.
+// fuzz_support.cpp - input lines, checks, the strict heap and streams
+// caught in memory, for the fuzz targets.
 #include "fuzz_support.h"
 
 #include <stdlib.h>
@@ -99,26 +99,9 @@ void strangerReleased(const void *) {
        "a block the heap never handed out (or already freed) was released");
 }
 
-std::map<std::string, std::string> &environmentMap() {
-  static std::map<std::string, std::string> values;
-  return values;
-}
-
-const char *fakeEnvironment(const char *name) {
-  auto &values = environmentMap();
-  auto found = values.find(name);
-  return found == values.end() ? nullptr : found->second.c_str();
-}
-
 } // namespace
 
 void installHeap() { qvtest::installHeap(strangerReleased); }
-
-// ---- Environment -----------------------------------------------------
-
-void installEnvironment() { PL.environment = fakeEnvironment; }
-
-std::map<std::string, std::string> &environment() { return environmentMap(); }
 
 // ---- Standard streams ------------------------------------------------
 

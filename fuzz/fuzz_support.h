@@ -1,7 +1,7 @@
 // fuzz_support.h - what every fuzz target shares: the input read as lines,
 // property checks that stop the run, the tests' failing heap made strict,
-// standard streams caught in memory, and the directory service started
-// afresh for each input.
+// standard streams caught in memory; the fake environment and the
+// directory service started afresh come from the tests' support.
 //
 // The targets read their input as lines ('\n' ends a line); most lines are
 // "word rest", where the rest is a text taken byte for byte.  Unknown lines
@@ -19,6 +19,8 @@
 
 #include "path_core.h"
 #include "support/failing_heap.h"
+#include "support/fake_system.h"
+#include "support/fresh_locator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -68,15 +70,12 @@ using qvtest::releaseIfOwned;
 // back already) breaks a property.
 void installHeap();
 
-// ---- Environment and directory service -------------------------------
+// ---- Environment -----------------------------------------------------
 
-// PL.environment answers from this map (a missing name is unset).
-void installEnvironment();
-std::map<std::string, std::string> &environment();
-
-// Forgets the home text and CurrentDirBuffer (releasing them when the
-// heap holds them) and the hooks, as in a new process.
-void resetDirectoryService();
+// PL.environment answers from the fake system's variables
+// (support/fake_system.h; a missing name is unset).
+using qvtest::fakeVariables;
+using qvtest::installFakeEnvironment;
 
 // ---- Standard streams ------------------------------------------------
 

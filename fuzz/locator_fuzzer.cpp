@@ -5,16 +5,12 @@
 // links and the system's record of the running program all come from the
 // input, and allocations fail on request.
 //
-// The fake file system answers as a POSIX kernel does: a lookup follows
-// every link it meets (the last component's only when asked to), ".." is
-// the parent of the directory really reached, a relative target is read in
-// the folder the link sits in, and a dangling link, a loop or more than 40
-// links make the lookup fail.  The working directory is reported as the
-// directory it really is, with no link on its path (or as unreadable when
-// its path leads nowhere).  A file's identity is the file reached.
+// The fake system is the tests' own (support/fake_system.h): its answers
+// are a POSIX kernel's, links, ".." and the 40-link limit included.
 //
-// SYExitPhase is held at 1 while the locator runs, so that a startup error
-// or a failed checked allocation reports and returns instead of ending the
+// The tool's own flow runs (tool/basefind_run.h) with SYExitPhase held at
+// 1, so that a startup error or a failed checked allocation reports and
+// returns instead of ending the
 // process, as they do while exit handlers run.  Then:
 //  - every text on standard error is one of the locator's reports;
 //  - with no answer, something was reported or an allocation failed;
@@ -77,6 +73,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basefind_run.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "quorvel/locator.h"
@@ -89,327 +86,21 @@ namespace {
 using qvfuzz::shown;
 using qvtest::slashed;
 
+using qvtest::addFakeEntry;
+using qvtest::FakeEntry;
+using qvtest::fakeFileMode;
+using qvtest::fakeFullPath;
+using qvtest::FakeLookup;
+using qvtest::fakeAbsolute;
+using qvtest::fakeComponents;
+using qvtest::fakeIsDirectoryAt;
+using qvtest::fakeLookUp;
+
+qvtest::FakeSystem &files = qvtest::fakeSystem();
+
 constexpr size_t maxLines = 200;
-constexpr unsigned executableMode = PL_REGULAR | 0755;
-constexpr unsigned plainMode = PL_REGULAR | 0644;
-constexpr unsigned directoryMode = PL_DIRECTORY | 0755;
-constexpr int systemLinkLimit = 40; // links in one lookup, as Linux allows
 const char *const variables[] = {"PATH", "QUORVEL_INSTALL_DIR", "MORENV",
                                  "HOME", "HOMEDRIVE", "HOMEPATH"};
-
-// ---- The fake file system ----------------------------------------------
-
-// A file or directory with its mode, or a symbolic link with its target as
-// written.
-struct Entry {
-  unsigned mode = directoryMode;
-  bool link = false;
-  std::string target;
-  std::vector<std::string> parts; // a link's target as a lookup reads it, last first
-};
-
-struct FileSystem {
-  std::map<std::string, Entry> entries; // absolute path, '/' only => entry
-  std::string cwd = "/";                // as the system would report it
-  bool cwdReadable = true;
-  bool hasRecord = false; // the system keeps a record of the running program
-  std::string record;
-} files;
-
-std::vector<std::string> components(const std::string &path) {
-  std::vector<std::string> parts;
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string::npos)
-      slash = path.size();
-    parts.push_back(path.substr(at, slash - at));
-    at = slash + 1;
-  }
-  return parts;
-}
-
-// The working directory as given: absolute, no empty, "." or ".."
-// component ('\' stays part of a name).
-std::string reportedDirectory(const std::string &text) {
-  std::string cwd;
-  for (const std::string &part : components(text))
-    if (!part.empty() && part != "." && part != "..")
-      cwd += "/" + part;
-  return cwd.empty() ? "/" : cwd;
-}
-
-void pushComponents(std::vector<std::string> &pending, const std::string &text);
-
-// An entry, and a directory for each folder above it that has none yet.
-void addEntry(const std::string &path, const Entry &entry) {
-  Entry &added = files.entries[path] = entry;
-  if (added.link)
-    pushComponents(added.parts, slashed(added.target));
-  for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
-       slash = path.rfind('/', slash - 1))
-    files.entries.emplace(path.substr(0, slash), Entry{});
-}
-
-// Lexical absolute form of path against the fake working directory, '\'
-// read as '/'.
-std::string absoluteOf(const std::string &path) {
-  std::string native = slashed(path);
-  if (native.empty() || native[0] != '/')
-    native = slashed(files.cwd) + "/" + native;
-  std::string full;
-  for (const std::string &part : components(native)) {
-    if (part.empty() || part == ".")
-      continue;
-    if (part == "..") {
-      size_t slash = full.rfind('/');
-      full = slash == std::string::npos ? "" : full.substr(0, slash);
-    } else {
-      full += "/" + part;
-    }
-  }
-  return full.empty() ? "/" : full;
-}
-
-// "" is the root here, which is always a directory.
-bool isDirectoryAt(const std::string &physical) {
-  if (physical.empty() || physical == "/")
-    return true;
-  auto found = files.entries.find(physical);
-  return found != files.entries.end() && !found->second.link &&
-         (found->second.mode & PL_TYPE_MASK) == PL_DIRECTORY;
-}
-
-// What the system's lookup of a path finds.
-struct Lookup {
-  bool found = false;
-  std::string path;     // the entry reached: no link, ".", ".." or empty component
-  bool linkMet = false; // a link on the way, the last component included
-  int links = 0;        // links followed
-};
-
-// Pushes the components of text, last first, onto what a lookup has still
-// to read; a trailing '/' reads as "/.", which needs a directory.
-void pushComponents(std::vector<std::string> &pending, const std::string &text) {
-  if (!text.empty() && text.back() == '/')
-    pending.push_back(".");
-  for (size_t end = text.size(); end > 0;) {
-    size_t slash = text.rfind('/', end - 1);
-    size_t begin = slash == std::string::npos ? 0 : slash + 1;
-    if (end > begin)
-      pending.push_back(text.substr(begin, end - begin));
-    if (slash == std::string::npos)
-      break;
-    end = slash;
-  }
-}
-
-Lookup lookUp(const std::string &path, bool followLast,
-              std::vector<std::string> *passed = nullptr);
-
-// Reads the pending components (last first) from the directory at, as the
-// kernel does: a link met on the way is replaced by its target (read from
-// the root when absolute, else in the link's folder); ".." is the parent
-// of the directory reached.  The last component's link is followed only
-// when followLast.  Every directory it stands in goes to passed, when
-// given.  The views stay valid: the tree does not change during a lookup.
-void readComponents(Lookup &result, std::string at, std::vector<std::string_view> &pending,
-                    bool followLast, std::vector<std::string> *passed) {
-  while (!pending.empty()) {
-    std::string_view part = pending.back();
-    pending.pop_back();
-    if (!isDirectoryAt(at))
-      return; // a file used as a directory
-    if (passed != nullptr)
-      passed->push_back(at.empty() ? "/" : at);
-    if (part == ".")
-      continue;
-    if (part == "..") {
-      at = at.substr(0, at.rfind('/') == std::string::npos ? 0 : at.rfind('/'));
-      continue;
-    }
-    std::string child = at;
-    child += '/';
-    child += part;
-    auto entry = files.entries.find(child);
-    if (entry == files.entries.end())
-      return;
-    if (entry->second.link) {
-      result.linkMet = true;
-      if (pending.empty() && !followLast) {
-        at = child;
-        break;
-      }
-      if (++result.links > systemLinkLimit)
-        return; // a loop, or too many links
-      if (FNIsSeparator(entry->second.target[0]))
-        at = "";
-      pending.insert(pending.end(), entry->second.parts.begin(), entry->second.parts.end());
-      continue;
-    }
-    at = child;
-  }
-  result.found = true;
-  result.path = at.empty() ? "/" : at;
-}
-
-// The kernel's lookup of path, from the root or the working directory.
-// A path with a folder and a name is the folder's lookup (asked once for
-// all the names in it) and one component more, which is the same reading.
-Lookup lookUpAfresh(const std::string &path, bool followLast,
-                    std::vector<std::string> *passed) {
-  Lookup result;
-  std::string native = slashed(path);
-  if (native.empty() || native.size() >= 4096)
-    return result;
-  size_t slash = native.rfind('/');
-  if (passed == nullptr && slash != std::string::npos && slash > 0 &&
-      slash + 1 < native.size()) {
-    result = lookUp(native.substr(0, slash), true);
-    if (!result.found)
-      return result;
-    result.found = false;
-    std::vector<std::string_view> last = {std::string_view(native).substr(slash + 1)};
-    readComponents(result, result.path == "/" ? "" : result.path, last, followLast, nullptr);
-    return result;
-  }
-  std::string at; // the root
-  if (native[0] != '/') {
-    if (!files.cwdReadable)
-      return result; // the working directory is gone
-    at = files.cwd == "/" ? "" : files.cwd;
-  }
-  std::vector<std::string> own;
-  pushComponents(own, native);
-  std::vector<std::string_view> pending(own.begin(), own.end());
-  readComponents(result, at, pending, followLast, passed);
-  return result;
-}
-
-// The lookups made for this input, while the tree stays as it is: a walk
-// of 40 hops asks the same ones again and again.
-std::map<std::pair<std::string, bool>, Lookup> lookups;
-
-Lookup lookUp(const std::string &path, bool followLast, std::vector<std::string> *passed) {
-  if (passed != nullptr)
-    return lookUpAfresh(path, followLast, passed);
-  auto known = lookups.find({path, followLast});
-  if (known == lookups.end())
-    known = lookups.emplace(std::make_pair(path, followLast),
-                            lookUpAfresh(path, followLast, nullptr)).first;
-  return known->second;
-}
-
-// A status query: the file reached through every link.
-int fakeFileMode(const char *path, unsigned *mode) {
-  Lookup found = lookUp(path, true);
-  if (!found.found)
-    return -1;
-  *mode = found.path == "/" ? directoryMode : files.entries[found.path].mode;
-  return 0;
-}
-
-int fakeAccess(const char *path, int) {
-  unsigned mode;
-  return fakeFileMode(path, &mode);
-}
-
-// readlink(2): the target of the last component when it is a link.
-int fakeReadLink(const char *path, char *out, size_t size) {
-  Lookup found = lookUp(path, false);
-  if (size == 0 || !found.found || found.path == "/" || !files.entries[found.path].link)
-    return -1;
-  const std::string &target = files.entries[found.path].target;
-  if (target.size() >= size)
-    return static_cast<int>(size);
-  memcpy(out, target.c_str(), target.size() + 1);
-  return static_cast<int>(target.size());
-}
-
-char *fakeWorkingDir(char *buffer, size_t size) {
-  if (!files.cwdReadable || files.cwd.size() + 1 > size)
-    return nullptr;
-  memcpy(buffer, files.cwd.c_str(), files.cwd.size() + 1);
-  return buffer;
-}
-
-// The system's own lexical resolution, made against the fake working
-// directory.
-char *fakeFullPath(char *out, const char *path, size_t size) {
-  if (path[0] == '/' || path[0] == '\\')
-    return PLDefault.fullPath(out, path, size);
-  if (!files.cwdReadable)
-    return nullptr;
-  std::string absolute = files.cwd + "/" + path;
-  return PLDefault.fullPath(out, absolute.c_str(), size);
-}
-
-int fakeChangeDir(const char *) { return -1; }
-
-// The record as the system keeps it, or none.
-int fakeProgramPath(char *out, size_t size) {
-  if (!files.hasRecord)
-    return -1;
-  if (files.record.size() >= size)
-    return static_cast<int>(size);
-  memcpy(out, files.record.c_str(), files.record.size() + 1);
-  return static_cast<int>(files.record.size());
-}
-
-// The file reached, numbered by its place in the tree.
-int fakeFileIdentity(const char *path, PLFileIdentity *id) {
-  Lookup found = lookUp(path, true);
-  if (!found.found)
-    return -1;
-  id->volume = 7;
-  id->index = found.path == "/" ? 1
-                                : 2 + static_cast<unsigned long long>(std::distance(
-                                          files.entries.begin(), files.entries.find(found.path)));
-  return 0;
-}
-
-// The mode and the identity in one query, as the system gives them.
-int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
-  if (fakeFileMode(path, mode) != 0)
-    return -1;
-  if (owner != nullptr)
-    strcpy(owner->name, "uid 1000");
-  if (fakeFileIdentity(path, id) != 0)
-    *id = PLFileIdentity{};
-  return 0;
-}
-
-// Every file is the user's own, who may write to it alone.
-int fakeFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
-  unsigned mode;
-  if (fakeFileMode(path, &mode) != 0)
-    return -1;
-  strcpy(owner->name, "uid 1000");
-  *everyoneWrites = 0;
-  return 0;
-}
-
-int fakeEffectiveOwner(PLOwner *owner) {
-  strcpy(owner->name, "uid 1000");
-  return 0;
-}
-
-int fakeIsPrivileged() { return 0; }
-
-// The running program's identity: that of the file its record reaches.
-int fakeProgramIdentity(PLFileIdentity *id) {
-  return files.hasRecord ? fakeFileIdentity(files.record.c_str(), id) : -1;
-}
-
-// The working directory as getcwd(3) reports it: the directory its path
-// reaches, by a path with no link; gone when that is none.
-void settleWorkingDirectory() {
-  Lookup found = lookUp(files.cwd, true);
-  if (!found.found || !isDirectoryAt(found.path))
-    files.cwdReadable = false;
-  else if (found.linkMet)
-    files.cwd = found.path;
-}
 
 // A fallback value as the locator asks about it: made full by the system's
 // lexical resolution first ("file/." is then the file), as given when it
@@ -444,7 +135,7 @@ std::string nameOf(const std::string &path) { return path.substr(path.rfind('/')
 // An entry no file or link hides: every folder above it is a directory.
 bool isReachable(const std::string &path) {
   for (std::string up = directoryOf(path); up != "/"; up = directoryOf(up))
-    if (!isDirectoryAt(up))
+    if (!fakeIsDirectoryAt(up))
       return false;
   return true;
 }
@@ -473,7 +164,7 @@ std::string fallbackDirectory(const std::string &value) {
   bool rooted = !value.empty() && FNIsSeparator(value[0]);
   if (!rooted && !files.cwdReadable)
     return qvfuzz::trimmed(value);
-  std::string full = absoluteOf(value);
+  std::string full = fakeAbsolute(value);
   return full.size() < FN_PATH_SIZE ? full : qvfuzz::trimmed(value);
 }
 
@@ -547,7 +238,7 @@ bool firstOnPath(const std::string &path, const std::string &name, std::string *
 bool isAnotherFile(const std::string &candidate) {
   if (!files.hasRecord || files.record.size() >= FN_PATH_SIZE)
     return false;
-  Lookup found = lookUp(candidate, true), running = lookUp(files.record, true);
+  FakeLookup found = fakeLookUp(candidate, true), running = fakeLookUp(files.record, true);
   return found.found && running.found && found.path != running.path;
 }
 
@@ -569,7 +260,7 @@ Plan planRoute(const Inputs &inputs) {
   // An extension: what follows the last '.'.
   size_t dot = name.rfind('.');
   bool extension = dot != std::string::npos && dot + 1 < name.size();
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   auto path = environment.find("PATH");
   if (path == environment.end() || path->second.empty()) {
     plan.route = Route::none;
@@ -600,7 +291,7 @@ bool isModelled(const std::string &path) {
   return !native.empty() && native.find_first_of(":?") == std::string::npos &&
          native.compare(0, 2, "//") != 0 && native.back() != '/' &&
          (native[0] == '/' || files.cwdReadable) &&
-         absoluteOf(native).find(':') == std::string::npos && absoluteOf(native).size() < 300;
+         fakeAbsolute(native).find(':') == std::string::npos && fakeAbsolute(native).size() < 300;
 }
 
 // The start path the plan walks, when the model reads it.
@@ -616,7 +307,7 @@ bool walkedStart(const Plan &plan, std::string *start) {
 
 // The fallbacks name this type (true when MORENV decides: not modelled).
 bool fallbackGives(const std::string &type) {
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   auto install = environment.find("QUORVEL_INSTALL_DIR");
   auto morenv = environment.find("MORENV");
   unsigned mode = 0;
@@ -633,7 +324,7 @@ bool fallbackGives(const std::string &type) {
 // The answer's tools directory holds a folder where the locator is: the
 // type directory of a hit in a layout.
 bool toolsHoldLocator(const Answer &answer) {
-  Lookup tools = lookUp(answer.tools, true);
+  FakeLookup tools = fakeLookUp(answer.tools, true);
   if (!tools.found)
     return false;
   for (const auto &[path, entry] : files.entries)
@@ -650,7 +341,7 @@ bool locatorWhereAnswerSits(const Answer &answer) {
     if (files.entries[locator].link)
       continue;
     std::string typeDirectory = directoryOf(directoryOf(locator));
-    if (absoluteOf(answer.root) == directoryOf(directoryOf(typeDirectory)) &&
+    if (fakeAbsolute(answer.root) == directoryOf(directoryOf(typeDirectory)) &&
         answer.type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)))
       return true;
   }
@@ -669,7 +360,7 @@ bool readOtherwise(const std::string &text) {
 // Such a text where the locator may take a path from: the start path, the
 // record, a link's target, a "PATH" entry, a fallback variable.
 bool readOtherwiseOnTheWay(const Inputs &inputs) {
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   std::vector<std::string> texts = {inputs.argv0, files.record};
   for (const char *name : {"QUORVEL_INSTALL_DIR", "MORENV"})
     if (environment.count(name) != 0)
@@ -701,13 +392,13 @@ void checkFirstProbe(const Plan &plan, const Answer *answer, const std::string &
   std::string start;
   if (!walkedStart(plan, &start))
     return;
-  std::string full = absoluteOf(start);
+  std::string full = fakeAbsolute(start);
   if (full == "/" || !isProgramAt(withChild(directoryOf(full), "basefind.exe")))
     return;
   std::string hit = withChild(directoryOf(full), "basefind.exe");
   std::string typeDirectory = directoryOf(directoryOf(full));
   bool inLayout = nameOf(directoryOf(typeDirectory)) == "tools";
-  bool linkFree = !lookUp(hit, true).linkMet;
+  bool linkFree = !fakeLookUp(hit, true).linkMet;
   bool fromRecord = plan.route == Route::record;
   if (inLayout || (linkFree && !fromRecord)) {
     std::string expectedRoot = directoryOf(directoryOf(typeDirectory));
@@ -730,7 +421,7 @@ bool withinBudget(const std::string &start) {
     longest = std::max(longest, path.size());
     targets += entry.target.size();
   }
-  return absoluteOf(start).size() + targets + longest < 400;
+  return fakeAbsolute(start).size() + targets + longest < 400;
 }
 
 // The files a walk from full can reach: every probe (basefind.exe, and
@@ -745,7 +436,7 @@ std::set<std::string> reachableLocators(const std::string &full, int *links = nu
   int followed = 0;
   auto pass = [&](const std::string &path) {
     std::vector<std::string> passed;
-    followed += lookUp(path, true, &passed).links;
+    followed += fakeLookUp(path, true, &passed).links;
     for (std::string place : passed)
       for (;; place = directoryOf(place)) {
         if (places.insert(place).second)
@@ -760,7 +451,7 @@ std::set<std::string> reachableLocators(const std::string &full, int *links = nu
     unprobed.pop_back();
     for (const char *probe : {"basefind.exe", "pcb/bin/basefind.exe"}) {
       std::string path = withChild(place, probe);
-      Lookup hit = lookUp(path, true);
+      FakeLookup hit = fakeLookUp(path, true);
       if (hit.found && isProgramAt(hit.path) && hits.insert(hit.path).second)
         pass(path);
     }
@@ -788,8 +479,8 @@ bool probesHitAbove(const std::string &path) {
 void checkReachedLocator(const std::string &start, const std::string &locator, int links,
                          bool fromRecord, const Answer *answer, const std::string &trace) {
   std::string folder = directoryOf(locator), typeDirectory = directoryOf(folder);
-  std::string full = absoluteOf(start);
-  Lookup file = lookUp(full, true);
+  std::string full = fakeAbsolute(start);
+  FakeLookup file = fakeLookUp(full, true);
   if (typeDirectory == "/" || links > 40 || !withinBudget(start) ||
       (!probesHitAbove(full) && !(file.found && file.path != "/" && probesHitAbove(file.path))))
     return;
@@ -800,7 +491,7 @@ void checkReachedLocator(const std::string &start, const std::string &locator, i
   for (const auto &[path, entry] : files.entries) {
     if (!entry.link || !isReachable(path))
       continue;
-    Lookup reached = lookUp(path, true);
+    FakeLookup reached = fakeLookUp(path, true);
     if (reached.found && (reached.path == folder || reached.path == typeDirectory ||
                           reached.path == directoryOf(typeDirectory)))
       clean = false;
@@ -814,12 +505,12 @@ void checkReachedLocator(const std::string &start, const std::string &locator, i
   // A hit in a layout: the tools directory holds a folder the system
   // resolves to the locator's.
   bool holdsFolder = false;
-  Lookup tools = lookUp(answer->tools, true);
+  FakeLookup tools = fakeLookUp(answer->tools, true);
   for (const auto &[path, entry] : files.entries)
-    if (tools.found && directoryOf(path) == tools.path && lookUp(path, true).path == folder)
+    if (tools.found && directoryOf(path) == tools.path && fakeLookUp(path, true).path == folder)
       holdsFolder = true;
   // A hit taken where it sits: the locator's own root and type.
-  bool itsOwn = absoluteOf(answer->root) == directoryOf(directoryOf(typeDirectory)) &&
+  bool itsOwn = fakeAbsolute(answer->root) == directoryOf(directoryOf(typeDirectory)) &&
                 answer->type == nameOf(typeDirectory);
   if (fromRecord) {
     if (inLayout)
@@ -846,7 +537,7 @@ void checkRecordWalk(const Answer *answer, const std::string &trace) {
   if (!isModelled(files.record))
     return;
   int links;
-  std::set<std::string> hits = reachableLocators(absoluteOf(files.record), &links);
+  std::set<std::string> hits = reachableLocators(fakeAbsolute(files.record), &links);
   if (hits.empty() && answer != nullptr)
     FUZZ_CHECK(fallbackGives(answer->type),
                trace + ": the record reaches no locator, and not the fallbacks' answer");
@@ -861,7 +552,7 @@ void checkRecordWalk(const Answer *answer, const std::string &trace) {
 bool dotsOnlyLead() {
   for (const auto &[path, entry] : files.entries) {
     bool named = false;
-    for (const std::string &part : components(slashed(entry.target))) {
+    for (const std::string &part : fakeComponents(slashed(entry.target))) {
       if (part == ".." && named)
         return false;
       named = named || (!part.empty() && part != "." && part != "..");
@@ -881,7 +572,7 @@ void checkRoute(const Plan &plan, const Answer *answer, const std::string &trace
   if (plan.route != Route::start || !isModelled(plan.start))
     return;
   int links;
-  std::set<std::string> hits = reachableLocators(absoluteOf(plan.start), &links);
+  std::set<std::string> hits = reachableLocators(fakeAbsolute(plan.start), &links);
   if (hits.empty())
     checkRecordWalk(answer, trace); // the walk finds nothing
   else if (hits.size() == 1)
@@ -891,7 +582,7 @@ void checkRoute(const Plan &plan, const Answer *answer, const std::string &trace
 // With no locator anywhere, the fallbacks decide.
 void checkFallbacks(const Answer &answer, const std::string &trace) {
   if (locatorEntries().empty()) {
-    auto &environment = qvfuzz::environment();
+    auto &environment = qvfuzz::fakeVariables();
     auto install = environment.find("QUORVEL_INSTALL_DIR");
     if (install != environment.end() ||
         (files.cwdReadable && files.cwd.size() < FN_PATH_SIZE))
@@ -939,7 +630,7 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
     // A full path begins with a separator, or a drive and a separator.
     FUZZ_CHECK(FNIsRooted(root.c_str()), trace + ": the root is not a full path");
     std::string rootSlashed = slashed(root);
-    for (const std::string &part : components(rootSlashed.substr(1)))
+    for (const std::string &part : fakeComponents(rootSlashed.substr(1)))
       FUZZ_CHECK(part != "." && part != "..", trace + ": the root is not in normal form");
     std::string tail = type.empty() ? "" : "/" + type;
     FUZZ_CHECK(slashed(kelShare) == withChild(rootSlashed, "share") + tail,
@@ -990,42 +681,20 @@ void checkBuilders(const char *name, const char *path, bool tools, bool allocati
   FUZZ_CHECK(!qvfuzz::mixesStyles(path), trace);
 }
 
-void forgetInstallation() {
-  for (char **value : {&kelRoot, &kelShare, &kelTools, &kelRShare, &kelType}) {
-    qvfuzz::releaseIfOwned(*value);
-    *value = nullptr;
-  }
-}
-
 } // namespace
 
 // Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
-  PL.fileMode = fakeFileMode;
-  PL.access = fakeAccess;
-  PL.workingDir = fakeWorkingDir;
-  PL.fullPath = fakeFullPath;
-  PL.changeDir = fakeChangeDir;
-  PL.readLink = fakeReadLink;
-  PL.programPath = fakeProgramPath;
-  PL.fileIdentity = fakeFileIdentity;
-  PL.fileStatus = fakeFileStatus;
-  PL.programIdentity = fakeProgramIdentity;
-  PL.fileOwner = fakeFileOwner;
-  PL.effectiveOwner = fakeEffectiveOwner;
-  PL.isPrivileged = fakeIsPrivileged;
+  qvtest::installFakeSystem();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  auto &environment = qvfuzz::environment();
-  environment.clear();
-  files = FileSystem{};
-  lookups.clear();
+  qvtest::resetFakeSystem();
+  auto &environment = qvfuzz::fakeVariables();
   Inputs inputs;
-  std::vector<std::pair<std::string, Entry>> entries;
+  std::vector<std::pair<std::string, FakeEntry>> entries;
   size_t count = 0;
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
     if (count++ >= maxLines)
@@ -1048,18 +717,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else if (word == "arg" && inputs.args.size() < 16) {
       inputs.args.push_back(rest);
     } else if (word == "cwd") {
-      files.cwd = reportedDirectory(rest);
+      files.cwd = qvtest::fakeReportedDirectory(rest);
     } else if (word == "nocwd") {
       files.cwdReadable = false;
     } else if (word == "x" || word == "f" || word == "d") {
-      Entry entry;
-      entry.mode = word == "x" ? executableMode : word == "f" ? plainMode : directoryMode;
+      FakeEntry entry;
+      entry.mode = word == "x" ? qvtest::fakeExecutableMode : word == "f" ? qvtest::fakePlainMode : qvtest::fakeDirectoryMode;
       entries.push_back({rest, entry});
     } else if (word == "l") {
       // A link's target is never empty: the system refuses to make one.
       std::string path, target;
       qvfuzz::splitWord(rest, &path, &target);
-      Entry link;
+      FakeEntry link;
       link.link = true;
       link.target = target;
       if (!target.empty())
@@ -1073,14 +742,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       inputs.plan.failFrom = qvfuzz::readNumber(rest, 0, 1000, 0);
     }
   }
-  addEntry(slashed(files.cwd), Entry{});
   for (const auto &[path, entry] : entries)
-    addEntry(absoluteOf(path), entry);
-  if (files.cwdReadable)
-    settleWorkingDirectory();
-  lookups.clear(); // relative paths now start from the settled directory
+    addFakeEntry(fakeAbsolute(path), entry);
+  qvtest::settleFakeSystem();
 
-  qvfuzz::resetDirectoryService();
+  qvtest::startDirectoriesAfresh();
   std::vector<std::string> argvTexts;
   if (inputs.hasArgv0) {
     argvTexts.push_back(inputs.argv0);
@@ -1092,18 +758,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(argvTexts.size());
 
-  // As the tool's main does it.
+  // The tool's own flow.
   qvfuzz::CapturedStreams streams;
   qvfuzz::planHeap(inputs.plan);
   SYExitPhase = 1;
-  INRegisterProgram(argc > 0 ? argv[0] : nullptr);
-  bool tools = false;
-  int position = 1, option;
-  while ((option = OPScan(&argc, argv.data(), OptionNames, nullptr, &position)) != -1)
-    if (option == 0)
-      tools = true;
-  const char *name = argc > 1 ? argv[argc - 1] : "";
-  const char *path = tools ? INToolsFile(name) : INShareFile(name);
+  BasefindRun run;
+  int status = basefindRun(argc, argv.data(), &run);
+  bool tools = run.tools;
+  const char *name = run.name, *path = run.path;
   const char *share2 = INShareFile2(name);
   const char *relShare = INRelShareFile(name);
   const char *rootFile = INRootFile(name);
@@ -1112,7 +774,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qvfuzz::planHeap({});
   streams.stop();
   std::string err = streams.err();
-  std::string beforeListing = streams.out();
+  std::string printed = streams.out();
 
   qvfuzz::CapturedStreams listing;
   INListDirs();
@@ -1134,8 +796,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int i = 0; i < 5; i++)
     expectedListing += std::string(labels[i]) + (values[i] ? values[i] : "") + "\n";
   FUZZ_CHECK(listing.out() == expectedListing, "listing " + shown(listing.out()));
-  FUZZ_CHECK(beforeListing.empty(), "the locator wrote to standard output");
+  // The path, and nothing else, on standard output.
+  FUZZ_CHECK(printed == (path != nullptr ? std::string(path) + "\n" : ""),
+             "printed " + shown(printed));
+  FUZZ_CHECK(status == (path != nullptr ? 0 : 1), "status " + std::to_string(status));
 
-  forgetInstallation();
+  qvtest::startLocatorAfresh();
   return 0;
 }

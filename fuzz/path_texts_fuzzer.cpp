@@ -322,13 +322,13 @@ void checkCompose(const std::string &directory, const std::string &stem,
 // Once, before the first input (libFuzzer's, or the replay's, start-up).
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   qvfuzz::installHeap();
-  qvfuzz::installEnvironment();
+  qvfuzz::installFakeEnvironment();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> texts;
-  auto &environment = qvfuzz::environment();
+  auto &environment = qvfuzz::fakeVariables();
   environment.clear();
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
     std::string text = qvfuzz::cText(line);
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!variable && texts.size() < maxTexts)
       texts.push_back(text);
   }
-  qvfuzz::resetDirectoryService();
+  qvtest::startDirectoriesAfresh();
   char homeStyle = FNSeparatorOf(DRHome(nullptr));
 
   for (size_t i = 0; i < texts.size(); i++) {

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/environment.h"
+#include "support/failing_heap.h"
+#include "support/fake_system.h"
 #include "support/fresh_child.h"
 #include "support/host.h"
 #include "quorvel/paths.h"
@@ -31,48 +34,33 @@ using qvtest::slashed;
 using Text = std::optional<std::string>; // unset when empty
 
 // A fake environment: only the variables set here exist.
-std::map<std::string, std::string> fakeVariables;
-
-const char *fakeEnvironment(const char *name) {
-  auto found = fakeVariables.find(name);
-  return found != fakeVariables.end() ? found->second.c_str() : nullptr;
-}
+using qvtest::fakeVariables;
 
 void setFake(const char *name, const Text &value) {
   if (value)
-    fakeVariables[name] = *value;
+    fakeVariables()[name] = *value;
   else
-    fakeVariables.erase(name);
+    fakeVariables().erase(name);
 }
 
 // ---- The home directory text -----------------------------------------------
 
 // DRComputeHome is called directly, so it never touches the service's own
-// home directory text; its heap copies are tracked and given back after
-// each test.
+// home directory text; its heap copies come from the tests' failing heap
+// (support/failing_heap.h) and are given back after each test.
 class HomeComputation : public ::testing::Test {
 protected:
-  static void *trackedAllocate(size_t size) {
-    void *block = PLDefault.allocate(size);
-    if (block != nullptr)
-      blocks.push_back(block);
-    return block;
-  }
-  static void *failingAllocate(size_t) { return nullptr; }
-
   void SetUp() override {
-    PL.environment = fakeEnvironment;
-    PL.allocate = trackedAllocate;
+    qvtest::installFakeEnvironment();
+    qvtest::installHeap();
+    qvtest::forgetLiveBlocks();
+    qvtest::planHeap(qvtest::HeapPlan{});
   }
   void TearDown() override {
+    qvtest::releaseLiveBlocks();
     PL = PLDefault;
-    for (void *block : blocks)
-      PLDefault.release(block);
-    blocks.clear();
-    fakeVariables.clear();
+    fakeVariables().clear();
   }
-
-  static inline std::vector<void *> blocks;
 };
 
 TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
@@ -100,18 +88,20 @@ TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
                  row.drive.value_or("(unset)") + " | " +
                  row.homePath.value_or("(unset)").substr(0, 20) +
                  (row.heapFails ? " | no heap" : ""));
-    fakeVariables.clear();
+    fakeVariables().clear();
     setFake("HOME", row.home);
     setFake("HOMEDRIVE", row.drive);
     setFake("HOMEPATH", row.homePath);
-    PL.allocate = row.heapFails ? failingAllocate : trackedAllocate;
+    qvtest::HeapPlan heap;
+    heap.refuseAllocate = row.heapFails;
+    qvtest::planHeap(heap);
     const char *home = DRComputeHome();
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home, row.expected);
     if (!row.heapFails) {
       // The text is kept: it survives the scratch buffer and the variables.
       memset(FullPathBuffer, '#', sizeof FullPathBuffer - 1);
-      for (auto &variable : fakeVariables)
+      for (auto &variable : fakeVariables())
         variable.second.assign(variable.second.size(), '#');
       EXPECT_EQ(home, row.expected);
     }
@@ -121,11 +111,8 @@ TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
 // The service's own home directory text is computed once per process, so
 // these run in a freshly started child whose "HOME" is set before the
 // service starts.
-const char *childHome;
-
-const char *environmentWithChildHome(const char *name) {
-  return strcmp(name, "HOME") == 0 ? childHome : PLDefault.environment(name);
-}
+using qvtest::childHome;
+using qvtest::environmentWithChildHome;
 
 // Exits 0 when the home directory text is kept from the first use on,
 // DRHome copies it, and DRFullPath writes a path with no style of its own
@@ -209,7 +196,7 @@ protected:
   void TearDown() override {
     PL = PLDefault;
     DRSetHooks(nullptr, nullptr);
-    fakeVariables.clear();
+    fakeVariables().clear();
     fs::current_path(saved_);
     TempTree::TearDown();
   }
@@ -279,7 +266,7 @@ TEST_F(DirectoryService, CurrentComesFromTheHookOrIsEmptyWhenUnknown) {
        }) {
     SCOPED_TRACE(row.what);
     PL = PLDefault;
-    PL.environment = fakeEnvironment;
+    qvtest::installFakeEnvironment();
     setFake("PATH", row.pathVariable);
     if (row.hook == nullptr)
       PL.workingDir = failingWorkingDir;

@@ -429,11 +429,8 @@ TEST(StyledCore, TakesTheGivenStyleOnlyWhenNoInputHasOne) {
 
 // The home text is computed once per process, so these run in a freshly
 // started child whose "HOME" is set before the directory service starts.
-const char *childHome;
-
-const char *environmentWithChildHome(const char *name) {
-  return strcmp(name, "HOME") == 0 ? childHome : PLDefault.environment(name);
-}
+using qvtest::childHome;
+using qvtest::environmentWithChildHome;
 
 struct HomeStyledRow {
   const char *what;

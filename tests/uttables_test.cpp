@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/failing_heap.h"
 #include "quorvel/system.h"
 #include "quorvel/uttables.h"
 
@@ -28,43 +29,27 @@ std::ostream &operator<<(std::ostream &out, const Item &item) {
 
 // ---- Heap that can refuse --------------------------------------------------
 
-// Blocks handed out and not yet released, and whether requests fail.
-std::set<void *> liveBlocks;
-bool failAllocate = false;
-bool failAllocateZeroed = false;
-
-void *trackedAllocate(size_t size) {
-  void *block = failAllocate ? nullptr : PLDefault.allocate(size);
-  if (block != nullptr)
-    liveBlocks.insert(block);
-  return block;
-}
-void *trackedAllocateZeroed(size_t count, size_t size) {
-  void *block =
-      failAllocateZeroed ? nullptr : PLDefault.allocateZeroed(count, size);
-  if (block != nullptr)
-    liveBlocks.insert(block);
-  return block;
-}
-void trackedRelease(void *block) {
-  liveBlocks.erase(block);
-  PLDefault.release(block);
+// The tests' failing heap (support/failing_heap.h), which knows the blocks
+// handed out and not yet released; these say which requests it refuses.
+void refuse(bool allocate, bool allocateZeroed) {
+  qvtest::HeapPlan plan;
+  plan.refuseAllocate = allocate;
+  plan.refuseAllocateZeroed = allocateZeroed;
+  qvtest::planHeap(plan);
 }
 
 class TableTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    liveBlocks.clear();
-    failAllocate = failAllocateZeroed = false;
-    PL.allocate = trackedAllocate;
-    PL.allocateZeroed = trackedAllocateZeroed;
-    PL.release = trackedRelease;
+    qvtest::installHeap();
+    qvtest::forgetLiveBlocks();
+    refuse(false, false);
   }
   void TearDown() override {
-    failAllocate = failAllocateZeroed = false;
+    refuse(false, false);
     for (UTTable *table : tables_)
       UTTableFree(&table);
-    EXPECT_TRUE(liveBlocks.empty()) << liveBlocks.size() << " blocks left";
+    EXPECT_EQ(qvtest::liveBlocks(), 0u) << " blocks left";
     PL = PLDefault;
     SYExitPhase = 0;
   }
@@ -127,19 +112,18 @@ TEST_F(TableTest, NewTableIsEmptyAndZeroFilled) {
 }
 
 TEST_F(TableTest, NewTableWithoutMemoryLeavesNothingAllocated) {
-  failAllocate = true;
+  refuse(true, false);
   EXPECT_EQ(UTTableNew(sizeof(Item), 4), nullptr);
-  failAllocate = false;
-  failAllocateZeroed = true;
+  refuse(false, true);
   EXPECT_EQ(UTTableNew(sizeof(Item), 4), nullptr);
-  EXPECT_TRUE(liveBlocks.empty());
+  EXPECT_EQ(qvtest::liveBlocks(), 0u);
 }
 
 TEST_F(TableTest, FreeReleasesAndClearsTheHandle) {
   UTTable *table = UTTableNew(sizeof(Item), 3);
   EXPECT_EQ(UTTableFree(&table), 0);
   EXPECT_EQ(table, nullptr);
-  EXPECT_TRUE(liveBlocks.empty());
+  EXPECT_EQ(qvtest::liveBlocks(), 0u);
   EXPECT_EQ(UTTableFree(&table), 0);
   EXPECT_EQ(UTTableFree(nullptr), 0);
 }
@@ -220,7 +204,7 @@ TEST_F(TableTest, InsertAtRefusesAPositionOffTheElements) {
 TEST_F(TableTest, FailedGrowthLeavesTheTableAsItWas) {
   UTTable *table = tableOf(4, {1, 2, 3});
   UTTable before = *table;
-  failAllocateZeroed = true;
+  refuse(false, true);
   Item item{9, 'n'};
   EXPECT_EQ(UTTableAppend(table, &item), nullptr);
   EXPECT_EQ(UTTableInsertAt(table, table->begin, &item), nullptr);
@@ -229,7 +213,7 @@ TEST_F(TableTest, FailedGrowthLeavesTheTableAsItWas) {
   EXPECT_EQ(table->count, 3);
   EXPECT_EQ(table->capacity, 4);
   EXPECT_EQ(keys(table), (std::vector<int>{1, 2, 3}));
-  failAllocateZeroed = false;
+  refuse(false, false);
   EXPECT_NE(UTTableAppend(table, &item), nullptr);
   EXPECT_EQ(keys(table), (std::vector<int>{1, 2, 3, 9}));
 }
@@ -323,7 +307,7 @@ TEST_F(TableTest, ReserveGrowsOnlyWhenTheRoomIsShort) {
 TEST_F(TableTest, FailedReserveLeavesTheTableAsItWas) {
   UTTable *table = tableOf(20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   char *block = table->begin;
-  failAllocateZeroed = true;
+  refuse(false, true);
   EXPECT_EQ(UTTableReserve(table, 9), 0);
   EXPECT_EQ(table->begin, block);
   EXPECT_EQ(table->capacity, 20);
@@ -346,7 +330,7 @@ TEST_F(TableTest, VectorGrowDoublesAndKeepsTheEntries) {
   void **old = vector;
   EXPECT_EQ(UTVectorGrow(&vector, &end, &capacity), 0);
   EXPECT_EQ(capacity, 8);
-  EXPECT_EQ(liveBlocks.count(old), 0u); // freed
+  EXPECT_FALSE(qvtest::heapOwns(old)); // freed
   EXPECT_EQ(end, vector + 3);
   EXPECT_EQ(std::vector<void *>(vector, vector + 8),
             (std::vector<void *>{&a, &b, &c, nullptr, nullptr, nullptr,
@@ -362,7 +346,7 @@ TEST_F(TableTest, VectorGrowDoublesAndKeepsTheEntries) {
 TEST_F(TableTest, VectorWithoutMemoryEndsTheProcess) {
   EXPECT_EXIT(
       {
-        failAllocateZeroed = true;
+        refuse(false, true);
         UTVectorNew(4);
       },
       ::testing::ExitedWithCode(1),
@@ -376,7 +360,7 @@ TEST_F(TableTest, VectorGrowWhileHandlersRunFailsAndKeepsTheVector) {
   int capacity = 2;
   void **end = nullptr;
   SYExitPhase = 1;
-  failAllocateZeroed = true;
+  refuse(false, true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(UTVectorGrow(&vector, &end, &capacity), -1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -384,7 +368,7 @@ TEST_F(TableTest, VectorGrowWhileHandlersRunFailsAndKeepsTheVector) {
   EXPECT_EQ(capacity, 2);
   EXPECT_EQ(end, nullptr);
   EXPECT_EQ(vector[0], &a);
-  EXPECT_EQ(liveBlocks.count(vector), 1u);
+  EXPECT_TRUE(qvtest::heapOwns(vector));
   SYFree(vector);
 }
 

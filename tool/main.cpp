@@ -1,11 +1,10 @@
 /* main.cpp - basefind [-t | -s] [name]: prints the absolute path of name in
  * the installation's share tree, or its tools tree with -t.  --help and
  * --version, as the first argument only, print the usage or the version. */
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "quorvel/locator.h"
+#include "basefind_run.h"
 #include "quorvel/system.h"
 #include "quorvel/version.h"
 
@@ -46,17 +45,6 @@ const char usage[] =
     "\n"
     "The manual: man basefind (share/man/man1/basefind.1 in the prefix).";
 
-/* Writes text and a newline to standard output: 0, or 1 when it could not
- * be written, with why on standard error; what names the text there. */
-int printLine(const char *text, const char *what) {
-  errno = 0;
-  if (printf("%s\n", text) >= 0 && fflush(stdout) == 0 && !ferror(stdout))
-    return 0;
-  fprintf(stderr, "The %s cannot be written to standard output: %s.\n", what,
-          errno != 0 ? strerror(errno) : "the write failed");
-  return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -68,17 +56,5 @@ int main(int argc, char **argv) {
     return SYExit(printLine(usage, "usage"));
   if (argc > 1 && strcmp(argv[1], "--version") == 0)
     return SYExit(printLine("basefind " QUORVEL_VERSION_STRING, "version"));
-  INRegisterProgram(argc > 0 ? argv[0] : nullptr);
-
-  bool tools = false;
-  int position = 1, option;
-  while ((option = OPScan(&argc, argv, OptionNames, nullptr, &position)) != -1)
-    if (option == 0)
-      tools = true;
-
-  /* The program name is argv[0]: the name is the last argument left. */
-  const char *name = argc > 1 ? argv[argc - 1] : "";
-  const char *path = tools ? INToolsFile(name) : INShareFile(name);
-  /* A path that could not be written is no answer. */
-  return SYExit(path != nullptr ? printLine(path, "path") : 1);
+  return SYExit(basefindRun(argc, argv));
 }

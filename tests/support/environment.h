@@ -1,8 +1,13 @@
 // environment.h - sets and removes variables of the test process's own
-// environment, as the runtime's getenv sees them.
+// environment, as the runtime's getenv sees them, and gives a child its
+// own "HOME".
 #pragma once
 
+#include <string.h>
+
 #include <string>
+
+#include "platform/platform.h"
 
 namespace qvtest {
 
@@ -11,5 +16,13 @@ namespace qvtest {
 // ChildRequest::env).
 void setEnv(const std::string &name, const std::string &value);
 void unsetEnv(const std::string &name);
+
+// The process's own environment but for "HOME", which is childHome: for a
+// child started afresh, whose home text must be set before the directory
+// service computes it (once per process).  Put into PL.environment.
+inline const char *childHome;
+inline const char *environmentWithChildHome(const char *name) {
+  return strcmp(name, "HOME") == 0 ? childHome : PLDefault.environment(name);
+}
 
 }  // namespace qvtest

@@ -29,13 +29,14 @@ HeapState &heap() {
   return state;
 }
 
-bool nextFails(size_t bytes) {
+// Counts an allocation of bytes; refused: its kind fails by the plan.
+bool nextFails(size_t bytes, bool refused) {
   HeapState &state = heap();
   if (state.plan.record)
     state.sizes.push_back(bytes);
   long number = ++state.made;
   const HeapPlan &plan = state.plan;
-  bool fails = number == plan.failAt ||
+  bool fails = refused || number == plan.failAt ||
                (plan.failFrom > 0 && number >= plan.failFrom &&
                 (plan.failThrough == 0 || number <= plan.failThrough));
   if (fails)
@@ -50,16 +51,18 @@ void *remembered(void *block) {
 }
 
 void *heapAllocate(size_t size) {
-  return nextFails(size) ? nullptr : remembered(PLDefault.allocate(size));
+  return nextFails(size, heap().plan.refuseAllocate) ? nullptr
+                                                     : remembered(PLDefault.allocate(size));
 }
 
 void *heapAllocateZeroed(size_t count, size_t size) {
-  return nextFails(count * size) ? nullptr
-                                 : remembered(PLDefault.allocateZeroed(count, size));
+  return nextFails(count * size, heap().plan.refuseAllocateZeroed)
+             ? nullptr
+             : remembered(PLDefault.allocateZeroed(count, size));
 }
 
 void *heapReallocate(void *block, size_t size) {
-  if (nextFails(size))
+  if (nextFails(size, false))
     return nullptr;
   void *moved = PLDefault.reallocate(block, size);
   if (moved != nullptr) {
@@ -114,6 +117,15 @@ bool releaseIfOwned(const void *block) {
     return false;
   PL.release(const_cast<void *>(block));
   return true;
+}
+
+void forgetLiveBlocks() { heap().live.clear(); }
+
+void releaseLiveBlocks() {
+  std::unordered_set<const void *> held;
+  held.swap(heap().live);
+  for (const void *block : held)
+    PLDefault.release(const_cast<void *>(block));
 }
 
 HeapPlan heapPlanFromEnvironment() {

@@ -2,7 +2,8 @@
 // one.  It counts every allocation (allocate, allocateZeroed and
 // reallocate), fails those its plan names (a failed one gives null and
 // leaves the default heap alone), knows which of its blocks are live, and
-// on request notes each allocation's bytes and each released block.
+// on request notes each allocation's bytes and each released block.  A
+// test that needs its own blocks only forgets the older ones first.
 //
 // The unit tests, the fuzz targets and the two programs the allocation
 // sweep runs all use it; the swept programs (basefind_failalloc, see
@@ -26,6 +27,8 @@ struct HeapPlan {
   long failFrom = 0;
   long failThrough = 0;
   bool record = false; // note the bytes of each allocation, each release
+  bool refuseAllocate = false;       // every allocate fails
+  bool refuseAllocateZeroed = false; // every allocateZeroed fails
 };
 
 // Puts the heap into PL.  strangerReleased, when given, is called before a
@@ -45,6 +48,12 @@ bool heapOwns(const void *block);
 size_t liveBlocks();
 // Releases block when the heap holds it; gives whether it did.
 bool releaseIfOwned(const void *block);
+// The blocks handed out so far are no longer the heap's to know (they stay
+// allocated, and are released as a stranger's), so that a test sees only
+// its own.
+void forgetLiveBlocks();
+// Releases every block the heap holds.
+void releaseLiveBlocks();
 
 // ---- Swept programs ------------------------------------------------------
 

@@ -1,0 +1,359 @@
+// locator_rules_test.cpp - every rule of the locator (installation.cpp's
+// opening comment, rules 1 to 8), one row a behaviour, run in process on the
+// fake system (support/fake_system.h): the same tree on every host, links
+// included.  Where the home platform's rules differ ("PATH" split by ';',
+// no name-as-written search, shares as roots), a row says what each host
+// gives.  The tool's rows on real trees are in locator_tool_test.cpp.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "quorvel/locator.h"
+#include "quorvel/status.h"
+#include "support/failing_heap.h"
+#include "support/fake_system.h"
+#include "support/fresh_locator.h"
+#include "support/host.h"
+#include "support/text.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+// What the search gives: the root and the type (no root: no values at all),
+// and what it writes to standard error.
+struct Answer {
+  const char *root;
+  const char *type;
+  const char *err = "";
+};
+
+// A tree and a start, in the locator fuzz target's words, one a line:
+//   x path | f path | d path   a program, a plain file, a directory
+//   l path target              a symbolic link
+//   cwd path | nocwd           the working directory, or none readable
+//   self path                  the system's record of the running program
+//   NAME=value                 a variable; in "PATH", '|' separates entries
+struct Row {
+  const char *what;
+  std::vector<std::string> system;
+  const char *argv0;
+  Answer expected;
+  std::optional<Answer> onWindows = {}; // where the home platform differs
+  bool givenPath = false; // INFindInstallation(argv0): the record never asked
+};
+
+void layOut(const std::vector<std::string> &lines) {
+  qvtest::FakeSystem &system = qvtest::fakeSystem();
+  system.environment["HOME"] = "/home/u"; // full paths in '/' style on every host
+  for (const std::string &line : lines) {
+    size_t blank = line.find(' '), equals = line.find('=');
+    std::string word = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (equals != std::string::npos && equals < blank) {
+      std::string value = line.substr(equals + 1);
+      for (char &c : value)
+        if (c == '|')
+          c = PLPathListSeparator;
+      system.environment[line.substr(0, equals)] = value;
+    } else if (word == "x") {
+      qvtest::addFakeProgram(rest);
+    } else if (word == "f") {
+      qvtest::addFakeFile(rest);
+    } else if (word == "d") {
+      qvtest::addFakeDirectory(rest);
+    } else if (word == "l") {
+      size_t split = rest.find(' ');
+      qvtest::addFakeLink(rest.substr(0, split), rest.substr(split + 1));
+    } else if (word == "cwd") {
+      system.cwd = rest;
+    } else if (word == "nocwd") {
+      system.cwdReadable = false;
+    } else if (word == "self") {
+      system.hasRecord = true;
+      system.record = rest;
+    } else {
+      ADD_FAILURE() << "unknown line " << line;
+    }
+  }
+  qvtest::settleFakeSystem();
+}
+
+// root joined with tree and type in the root's style: root/tree/type.
+std::string treeOf(const std::string &root, const std::string &tree, const std::string &type) {
+  const std::string separator = root.find('\\') != std::string::npos ? "\\" : "/";
+  std::string joined = (qvtest::slashed(root) == "/" ? root : root + separator) + tree;
+  return type.empty() ? joined : joined + separator + type;
+}
+
+std::string shown(const char *value) { return value != nullptr ? value : "(null)"; }
+
+// Links l1 .. lN in /c, each to the next, the last to the installation's
+// locator: a start at /c/l1 takes N hops to reach it.
+std::vector<std::string> chainOf(int links) {
+  std::vector<std::string> lines = {"x /i/tools/pcb/bin/basefind.exe", "cwd /w/tools/dflt"};
+  for (int i = 1; i < links; i++)
+    lines.push_back("l /c/l" + std::to_string(i) + " l" + std::to_string(i + 1));
+  lines.push_back("l /c/l" + std::to_string(links) + " /i/tools/pcb/bin/basefind.exe");
+  return lines;
+}
+
+class LocatorRules : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qvtest::installHeap();
+    qvtest::installFakeSystem();
+    qvtest::resetFakeSystem();
+    qvtest::startLocatorAfresh();
+  }
+  void TearDown() override {
+    qvtest::startLocatorAfresh();
+    qvtest::resetFakeSystem();
+    PL = PLDefault;
+    SYExitPhase = 0;
+  }
+
+  // Runs the search on row's system and checks the five values and the
+  // reports.  SYExitPhase is 1 meanwhile, so that a start-up error reports
+  // and returns instead of ending the process (the tool's tests run it
+  // for its status).
+  void check(const Row &row) {
+    SCOPED_TRACE(std::string(row.what) + " (argv[0] " + shown(row.argv0) + ")");
+    qvtest::resetFakeSystem();
+    qvtest::startLocatorAfresh();
+    layOut(row.system);
+    const Answer &expected = qvtest::onWindows() && row.onWindows ? *row.onWindows
+                                                                  : row.expected;
+    SYExitPhase = 1;
+    CaptureStderr();
+    if (row.givenPath)
+      INFindInstallation(row.argv0);
+    else
+      INRegisterProgram(row.argv0);
+    std::string err = GetCapturedStderr();
+    SYExitPhase = 0;
+    EXPECT_EQ(err, expected.err);
+    if (expected.root == nullptr) {
+      for (const char *value : {kelRoot, kelType, kelShare, kelTools, kelRShare})
+        EXPECT_EQ(value, nullptr) << value;
+      return;
+    }
+    EXPECT_EQ(shown(kelRoot), expected.root);
+    EXPECT_EQ(shown(kelType), expected.type);
+    EXPECT_EQ(shown(kelShare), treeOf(expected.root, "share", expected.type));
+    EXPECT_EQ(shown(kelTools), treeOf(expected.root, "tools", expected.type));
+    EXPECT_EQ(shown(kelRShare), treeOf("", "share", expected.type).substr(1));
+  }
+};
+
+// The installation most rows find, and a working directory that names a
+// type of its own, so that a row that falls back shows it.
+const char *const inst = "x /i/tools/pcb/bin/basefind.exe";
+const char *const workHere = "cwd /w/tools/dflt";
+const Answer installed = {"/i", "pcb"};
+const Answer fellBack = {"/w", "dflt"};
+
+// Rule 1: the start path, from argv[0] or "PATH".
+TEST_F(LocatorRules, StartPathFromArgvOrPath) {
+  const Row rows[] = {
+      {"a path with a separator is the start path",
+       {inst, workHere, "PATH=/nowhere"}, "/i/tools/pcb/bin/basefind.exe", installed},
+      {"a bare name is looked for with .exe along PATH, first entry that holds it",
+       {inst, workHere, "x /j/tools/pcb/bin/basefind.exe",
+        "PATH=/nowhere|/i/tools/pcb/bin|/j/tools/pcb/bin"},
+       "basefind", installed},
+      {"POSIX looks for the name as written first, in every entry, then with .exe",
+       {"x /a/tools/pcb/bin/basefind.exe", "x /b/tools/pcb/bin/basefind",
+        "x /b/tools/pcb/bin/basefind.exe", workHere, "PATH=/a/tools/pcb/bin|/b/tools/pcb/bin"},
+       "basefind", {"/b", "pcb"}, Answer{"/a", "pcb"}},
+      {"a name with an extension gets no .exe",
+       {"x /j/tools/pcb/bin/tool.sh.exe", "x /i/tools/pcb/bin/tool.sh", inst, workHere,
+        "PATH=/j/tools/pcb/bin|/i/tools/pcb/bin"},
+       "tool.sh", installed},
+      {"an entry whose file is no program is passed over",
+       {"f /a/basefind.exe", "d /b/basefind.exe", inst, workHere,
+        "PATH=/a|/b|/i/tools/pcb/bin"},
+       "basefind", installed},
+      {"an empty entry is the working directory, the start made full against it",
+       {inst, "cwd /i/tools/pcb/bin", "PATH=|/nowhere"}, "basefind", installed},
+      {"an empty last entry: the working directory on POSIX, the root on the home platform",
+       {inst, "cwd /i/tools/pcb/bin", "PATH=/nowhere|"}, "basefind", installed,
+       Answer{"/i/tools", "bin"}},
+      {"no entry holds the name: no record either, the fallbacks",
+       {inst, workHere, "PATH=/nowhere"}, "basefind", fellBack},
+      {"no PATH for a bare name", {inst, workHere}, "basefind",
+       {nullptr, nullptr, "Unable to get the PATH environment variable.\n"}},
+      {"an empty PATH for a bare name", {inst, workHere, "PATH="}, "basefind",
+       {nullptr, nullptr, "Unable to get the PATH environment variable.\n"}},
+      {"an empty program name", {inst, workHere, "PATH=/i/tools/pcb/bin"}, "",
+       {nullptr, nullptr, "cannot register a NULL or empty program name.\n"}},
+      {"no program name", {inst, workHere, "PATH=/i/tools/pcb/bin"}, nullptr,
+       {nullptr, nullptr, "cannot register a NULL or empty program name.\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 2: made full and tidy, or kept as written.
+TEST_F(LocatorRules, StartPathMadeFullOrKept) {
+  const Row rows[] = {
+      {"a relative start is made full against the working directory",
+       {inst, "cwd /i/tools"}, "pcb/bin/basefind.exe", installed},
+      {"dots and repeated separators are made tidy",
+       {inst, workHere}, "/i/x/../tools/./pcb//bin/basefind.exe", installed},
+      {"an absolute tidy start keeps its spelling: a root reached through a link",
+       {inst, workHere, "l /l /i"}, "/l/tools/pcb/bin/basefind.exe", {"/l", "pcb"}},
+      {"'\\' is a separator, and a start kept as written keeps its style",
+       {inst, workHere}, "\\i\\tools\\pcb\\bin\\basefind.exe", {"\\i", "pcb"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 3: the walk probes basefind.exe beside and pcb/bin/basefind.exe
+// below every folder, the nearest first, up to the root.
+TEST_F(LocatorRules, WalkProbesEveryLevelUpToTheRoot) {
+  const Row rows[] = {
+      {"the locator beside the program", {inst, workHere, "x /i/tools/pcb/bin/prog"},
+       "/i/tools/pcb/bin/prog", installed},
+      {"pcb/bin/basefind.exe below a folder", {inst, workHere, "x /i/tools/prog"},
+       "/i/tools/prog", installed},
+      {"the nearest of two locators",
+       {inst, workHere, "x /i/tools/pcb/bin/x/tools/kit/bin/basefind.exe",
+        "x /i/tools/pcb/bin/x/tools/kit/bin/prog"},
+       "/i/tools/pcb/bin/x/tools/kit/bin/prog", {"/i/tools/pcb/bin/x", "kit"}},
+      {"the root is probed too", {"x /pcb/bin/basefind.exe", workHere, "x /deep/er/prog"},
+       "/deep/er/prog", {"/", "pcb"}},
+      {"a locator that is no program is passed over",
+       {"f /i/tools/pcb/bin/basefind.exe", "d /i/basefind.exe", workHere,
+        "x /i/tools/pcb/bin/prog"},
+       "/i/tools/pcb/bin/prog", fellBack},
+      {"a start that names nothing walks its levels all the same",
+       {inst, workHere}, "/i/tools/pcb/bin/gone", installed},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 4: a type directory whose parent is named tools is taken as it is.
+TEST_F(LocatorRules, LayoutTakesTheHitAsItIs) {
+  const Row rows[] = {
+      {"a locator linked in from a store keeps the installation it sits in",
+       {"x /store/basefind.exe", "l /i/tools/pcb/bin/basefind.exe /store/basefind.exe",
+        "x /store/tools/kit/bin/basefind.exe", workHere},
+       "/i/tools/pcb/bin/basefind.exe", installed},
+      {"outside a layout with no link on its path, the hit is taken where it sits",
+       {"x /o/p/kit/bin/basefind.exe", workHere}, "/o/p/kit/bin/basefind.exe",
+       {"/o", "kit"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 5: links on the way, the file first, then its folders from the
+// nearest upwards, read where they really sit; 40 hops at most.
+TEST_F(LocatorRules, LinksAreFollowedAsTheSystemReadsThem) {
+  const Row rows[] = {
+      {"a linked program: its relative target read in the link's folder",
+       {inst, workHere, "l /bin/bf ../i/tools/pcb/bin/basefind.exe"}, "/bin/bf", installed},
+      {"a hit outside the layout whose folder is a link",
+       {inst, workHere, "l /u/bin ../i/tools/pcb/bin"}, "/u/bin/basefind.exe", installed},
+      {"a hit outside the layout whose type directory's parent is a link",
+       {"x /q/tools/kit/bin/basefind.exe", workHere, "l /o/p /q/tools"},
+       "/o/p/kit/bin/basefind.exe", {"/q", "kit"}},
+      {"the file's own link before its folders'",
+       {inst, "x /k/tools/kit/bin/basefind.exe", workHere, "l /u/bin /k/tools/kit/bin",
+        "x /k/tools/kit/bin/prog", "l /k/tools/kit/bin/bf /i/tools/pcb/bin/basefind.exe"},
+       "/u/bin/bf", {"/k", "kit"}},
+      {"a relative target is read where the link really sits, not where its spelling leads",
+       {"x /x/i/tools/pcb/bin/basefind.exe", "x /a/i/tools/pcb/bin/basefind.exe", workHere,
+        "l /a/l /x/y", "l /x/y/m ../i/tools/pcb/bin/basefind.exe"},
+       "/a/l/m", {"/x/i", "pcb"}},
+      {"40 hops are followed", chainOf(40), "/c/l1", installed},
+      {"a 41st hop ends the walk", chainOf(41), "/c/l1", fellBack},
+      {"a loop ends the walk", {inst, workHere, "l /c/a b", "l /c/b a"}, "/c/a", fellBack},
+      {"a dangling link ends the walk", {inst, workHere, "l /c/a /nowhere/basefind.exe"},
+       "/c/a", fellBack},
+      {"a file used as a folder leads nowhere",
+       {inst, workHere, "f /c/file", "l /c/a file/basefind.exe"}, "/c/a", fellBack},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 6: the system's record of the running program, and the identity
+// check of a "PATH" find.
+TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
+  const Row rows[] = {
+      {"the start leads nowhere: the record, in a layout",
+       {inst, workHere, "x /bin/prog", "self /i/tools/pcb/bin/basefind.exe"}, "/bin/prog",
+       installed},
+      {"the record outside a layout is not taken",
+       {"x /o/p/kit/bin/basefind.exe", workHere, "x /bin/prog",
+        "self /o/p/kit/bin/basefind.exe"},
+       "/bin/prog", fellBack},
+      {"the start finds a locator: the record is not asked",
+       {inst, workHere, "x /j/tools/kit/bin/basefind.exe", "self /j/tools/kit/bin/basefind.exe"},
+       "/i/tools/pcb/bin/basefind.exe", installed},
+      {"a PATH find that is another file than the running program: the record instead",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "PATH=/a/tools/kit/bin",
+        "self /i/tools/pcb/bin/basefind.exe"},
+       "basefind", installed},
+      {"a PATH find that is the running program, by a linked name, is taken",
+       {inst, workHere, "l /j/tools/kit/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
+        "PATH=/j/tools/kit/bin", "self /i/tools/pcb/bin/basefind.exe"},
+       "basefind", {"/j", "kit"}},
+      {"a PATH find with no record to compare with is taken",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "PATH=/a/tools/kit/bin"},
+       "basefind", {"/a", "kit"}},
+      {"a path given by the caller: the record is never asked",
+       {inst, workHere, "x /bin/prog", "self /i/tools/pcb/bin/basefind.exe"}, "/bin/prog",
+       fellBack, {}, true},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 7: QUORVEL_INSTALL_DIR, else MORENV, else the working directory,
+// each made full.
+TEST_F(LocatorRules, FallbacksInTheirOrder) {
+  const Row rows[] = {
+      {"QUORVEL_INSTALL_DIR names the type directory",
+       {workHere, "QUORVEL_INSTALL_DIR=/q/tools/kit", "MORENV=/m/share/mk/dir/file",
+        "f /m/share/mk/dir/file"},
+       "/bin/prog", {"/q", "kit"}},
+      {"a relative QUORVEL_INSTALL_DIR is made full", {workHere, "QUORVEL_INSTALL_DIR=q/kit"},
+       "/bin/prog", {"/w/tools/dflt", "kit"}},
+      {"MORENV names a file two levels below the type directory",
+       {workHere, "MORENV=/m/share/mk/dir/file", "f /m/share/mk/dir/file"}, "/bin/prog",
+       {"/m", "mk"}},
+      {"a MORENV that names no regular file: the working directory",
+       {workHere, "MORENV=/m/share/mk/dir", "d /m/share/mk/dir"}, "/bin/prog", fellBack},
+      {"the working directory, as the system reports it, links resolved",
+       {"cwd /lw", "l /lw /w/tools/dflt", "d /w/tools/dflt"}, "/bin/prog", fellBack},
+      {"no working directory: reported, and no values", {"nocwd"}, "/bin/prog",
+       {nullptr, nullptr, "getwd error\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 8: the root two levels above the type directory.
+TEST_F(LocatorRules, RootTwoLevelsAboveTheTypeDirectory) {
+  const Row rows[] = {
+      {"a type directory just below the root: the root is kept",
+       {workHere, "QUORVEL_INSTALL_DIR=/kit"}, "/bin/prog", {"/", "kit"}},
+      {"R/tools/T/ names T as R/tools/T does",
+       {workHere, "QUORVEL_INSTALL_DIR=/q/tools/kit/"}, "/bin/prog", {"/q", "kit"}},
+      {"a type directory at the root names no type", {workHere, "QUORVEL_INSTALL_DIR=/"},
+       "/bin/prog", {"/", ""}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+}  // namespace

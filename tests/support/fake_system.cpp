@@ -1,0 +1,416 @@
+// fake_system.cpp - the system in memory: its tree, its lookups as the
+// kernel makes them, and its answers to the platform calls.
+#include "support/fake_system.h"
+
+#include <string.h>
+
+#include <iterator>
+
+#include "path_core.h"
+#include "support/text.h"
+
+namespace qvtest {
+
+const char fakeUser[] = "uid 1000";
+const char fakeSuperuser[] = "uid 0";
+
+FakeSystem &fakeSystem() {
+  static FakeSystem &system = *new FakeSystem; // blocks may outlive statics
+  return system;
+}
+
+namespace {
+
+FakeSystem &files = fakeSystem();
+
+// The lookups made since the tree was settled: a walk of 40 hops asks the
+// same ones again and again.
+std::map<std::pair<std::string, bool>, FakeLookup> &lookups() {
+  static std::map<std::pair<std::string, bool>, FakeLookup> &made =
+      *new std::map<std::pair<std::string, bool>, FakeLookup>;
+  return made;
+}
+
+// Pushes the components of text, last first, onto what a lookup has still
+// to read; a trailing '/' reads as "/.", which needs a directory.
+void pushComponents(std::vector<std::string> &pending, const std::string &text) {
+  if (!text.empty() && text.back() == '/')
+    pending.push_back(".");
+  for (size_t end = text.size(); end > 0;) {
+    size_t slash = text.rfind('/', end - 1);
+    size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin)
+      pending.push_back(text.substr(begin, end - begin));
+    if (slash == std::string::npos)
+      break;
+    end = slash;
+  }
+}
+
+// Reads the pending components (last first) from the directory at, as the
+// kernel does: a link met on the way is replaced by its target (read from
+// the root when absolute, else in the link's folder); ".." is the parent
+// of the directory reached.  The last component's link is followed only
+// when followLast.  Every directory it stands in goes to passed, when
+// given.  The views stay valid: the tree does not change during a lookup.
+void readComponents(FakeLookup &result, std::string at, std::vector<std::string_view> &pending,
+                    bool followLast, std::vector<std::string> *passed) {
+  while (!pending.empty()) {
+    std::string_view part = pending.back();
+    pending.pop_back();
+    if (!fakeIsDirectoryAt(at))
+      return; // a file used as a directory
+    if (passed != nullptr)
+      passed->push_back(at.empty() ? "/" : at);
+    if (part == ".")
+      continue;
+    if (part == "..") {
+      at = at.substr(0, at.rfind('/') == std::string::npos ? 0 : at.rfind('/'));
+      continue;
+    }
+    std::string child = at;
+    child += '/';
+    child += part;
+    auto entry = files.entries.find(child);
+    if (entry == files.entries.end())
+      return;
+    if (entry->second.link) {
+      result.linkMet = true;
+      if (pending.empty() && !followLast) {
+        at = child;
+        break;
+      }
+      if (++result.links > fakeLinkLimit)
+        return; // a loop, or too many links
+      if (FNIsSeparator(entry->second.target[0]))
+        at = "";
+      pending.insert(pending.end(), entry->second.parts.begin(), entry->second.parts.end());
+      continue;
+    }
+    at = child;
+  }
+  result.found = true;
+  result.path = at.empty() ? "/" : at;
+}
+
+// The kernel's lookup of path, from the root or the working directory.
+// A path with a folder and a name is the folder's lookup (asked once for
+// all the names in it) and one component more, which is the same reading.
+FakeLookup lookUpAfresh(const std::string &path, bool followLast,
+                        std::vector<std::string> *passed) {
+  FakeLookup result;
+  std::string native = slashed(path);
+  if (native.empty() || native.size() >= 4096)
+    return result;
+  size_t slash = native.rfind('/');
+  if (passed == nullptr && slash != std::string::npos && slash > 0 &&
+      slash + 1 < native.size()) {
+    result = fakeLookUp(native.substr(0, slash), true);
+    if (!result.found)
+      return result;
+    result.found = false;
+    std::vector<std::string_view> last = {std::string_view(native).substr(slash + 1)};
+    readComponents(result, result.path == "/" ? "" : result.path, last, followLast, nullptr);
+    return result;
+  }
+  std::string at; // the root
+  if (native[0] != '/') {
+    if (!files.cwdReadable)
+      return result; // the working directory is gone
+    at = files.cwd == "/" ? "" : files.cwd;
+  }
+  std::vector<std::string> own;
+  pushComponents(own, native);
+  std::vector<std::string_view> pending(own.begin(), own.end());
+  readComponents(result, at, pending, followLast, passed);
+  return result;
+}
+
+// The entry a lookup reached.
+const FakeEntry &entryAt(const std::string &path) {
+  return path == "/" ? files.root : files.entries[path];
+}
+
+// A text copied whole into out (size bytes): its length; size when it does
+// not fit, out then holding nothing of use.
+int copyAnswer(const std::string &text, char *out, size_t size) {
+  if (text.size() >= size)
+    return static_cast<int>(size);
+  memcpy(out, text.c_str(), text.size() + 1);
+  return static_cast<int>(text.size());
+}
+
+bool ownerInto(const std::string &name, PLOwner *owner) {
+  if (name.size() >= sizeof owner->name)
+    return false;
+  memcpy(owner->name, name.c_str(), name.size() + 1);
+  return true;
+}
+
+int fakeAccess(const char *path, int) {
+  unsigned mode;
+  return fakeFileMode(path, &mode);
+}
+
+// readlink(2): the target of the last component when it is a link.
+int fakeReadLink(const char *path, char *out, size_t size) {
+  FakeLookup found = fakeLookUp(path, false);
+  if (size == 0 || !found.found || found.path == "/" || !files.entries[found.path].link)
+    return -1;
+  return copyAnswer(files.entries[found.path].target, out, size);
+}
+
+char *fakeWorkingDir(char *buffer, size_t size) {
+  if (!files.cwdReadable || files.cwd.size() + 1 > size)
+    return nullptr;
+  memcpy(buffer, files.cwd.c_str(), files.cwd.size() + 1);
+  return buffer;
+}
+
+int fakeChangeDir(const char *) { return -1; }
+
+// The record as the system keeps it, or none.
+int fakeProgramPath(char *out, size_t size) {
+  return files.hasRecord ? copyAnswer(files.record, out, size) : -1;
+}
+
+// The file reached, numbered by its place in the tree.
+int fakeFileIdentity(const char *path, PLFileIdentity *id) {
+  FakeLookup found = fakeLookUp(path, true);
+  if (!found.found)
+    return -1;
+  id->volume = 7;
+  id->index = found.path == "/" ? 1
+                                : 2 + static_cast<unsigned long long>(std::distance(
+                                          files.entries.begin(), files.entries.find(found.path)));
+  return 0;
+}
+
+// The mode and the identity in one query, as the system gives them; the
+// owner of the file as named, a link's own.
+int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  if (fakeFileMode(path, mode) != 0)
+    return -1;
+  if (owner != nullptr) {
+    FakeLookup named = fakeLookUp(path, false);
+    if (!named.found || !ownerInto(entryAt(named.path).owner, owner))
+      owner->name[0] = '\0';
+  }
+  if (fakeFileIdentity(path, id) != 0)
+    *id = PLFileIdentity{};
+  return 0;
+}
+
+// The owner of the file reached, and whether others may write to it.
+int fakeFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+  FakeLookup found = fakeLookUp(path, true);
+  if (!found.found)
+    return -1;
+  const FakeEntry &entry = entryAt(found.path);
+  if (!ownerInto(entry.owner, owner))
+    return -1;
+  *everyoneWrites = (entry.mode & fakeOthersWrite) != 0;
+  return 0;
+}
+
+int fakeEffectiveOwner(PLOwner *owner) { return ownerInto(files.effectiveUser, owner) ? 0 : -1; }
+
+int fakeIsSystemOwner(const PLOwner *owner) { return strcmp(owner->name, fakeSuperuser) == 0; }
+
+int fakeIsPrivileged(void) { return files.privileged; }
+
+// The running program's identity: that of the file its record reaches.
+int fakeProgramIdentity(PLFileIdentity *id) {
+  return files.hasRecord ? fakeFileIdentity(files.record.c_str(), id) : -1;
+}
+
+const char *fakeEnvironment(const char *name) {
+  auto found = files.environment.find(name);
+  return found == files.environment.end() ? nullptr : found->second.c_str();
+}
+
+// The working directory as getcwd(3) reports it: the directory its path
+// reaches, by a path with no link; gone when that is none.
+void settleWorkingDirectory() {
+  FakeLookup found = fakeLookUp(files.cwd, true);
+  if (!found.found || !fakeIsDirectoryAt(found.path))
+    files.cwdReadable = false;
+  else if (found.linkMet)
+    files.cwd = found.path;
+}
+
+} // namespace
+
+void installFakeEnvironment() { PL.environment = fakeEnvironment; }
+
+std::map<std::string, std::string> &fakeVariables() { return files.environment; }
+
+void installFakeSystem() {
+  PL.fileMode = fakeFileMode;
+  PL.access = fakeAccess;
+  PL.workingDir = fakeWorkingDir;
+  PL.fullPath = fakeFullPath;
+  PL.changeDir = fakeChangeDir;
+  PL.readLink = fakeReadLink;
+  PL.programPath = fakeProgramPath;
+  PL.fileIdentity = fakeFileIdentity;
+  PL.fileStatus = fakeFileStatus;
+  PL.fileOwner = fakeFileOwner;
+  PL.effectiveOwner = fakeEffectiveOwner;
+  PL.isSystemOwner = fakeIsSystemOwner;
+  PL.isPrivileged = fakeIsPrivileged;
+  PL.programIdentity = fakeProgramIdentity;
+  installFakeEnvironment();
+}
+
+void resetFakeSystem() {
+  files = FakeSystem{};
+  lookups().clear();
+}
+
+void settleFakeSystem() {
+  lookups().clear();
+  FakeEntry directory;
+  files.entries.emplace(slashed(files.cwd), directory);
+  const std::string cwd = slashed(files.cwd);
+  for (size_t slash = cwd.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = cwd.rfind('/', slash - 1))
+    files.entries.emplace(cwd.substr(0, slash), directory);
+  if (files.cwdReadable)
+    settleWorkingDirectory();
+  lookups().clear(); // relative paths now start from the settled directory
+}
+
+FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry) {
+  FakeEntry &added = files.entries[path] = entry;
+  if (added.link)
+    pushComponents(added.parts, slashed(added.target));
+  for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = path.rfind('/', slash - 1))
+    files.entries.emplace(path.substr(0, slash), FakeEntry{});
+  return added;
+}
+
+FakeEntry &addFakeProgram(const std::string &path) {
+  FakeEntry entry;
+  entry.mode = fakeExecutableMode;
+  return addFakeEntry(fakeAbsolute(path), entry);
+}
+
+FakeEntry &addFakeFile(const std::string &path) {
+  FakeEntry entry;
+  entry.mode = fakePlainMode;
+  return addFakeEntry(fakeAbsolute(path), entry);
+}
+
+FakeEntry &addFakeDirectory(const std::string &path) {
+  return addFakeEntry(fakeAbsolute(path), FakeEntry{});
+}
+
+FakeEntry &addFakeLink(const std::string &path, const std::string &target) {
+  FakeEntry link;
+  link.link = true;
+  link.target = target;
+  return addFakeEntry(fakeAbsolute(path), link);
+}
+
+// ---- The kernel's reading --------------------------------------------------
+
+std::vector<std::string> fakeComponents(const std::string &path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos)
+      slash = path.size();
+    parts.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return parts;
+}
+
+std::string fakeReportedDirectory(const std::string &text) {
+  std::string cwd;
+  for (const std::string &part : fakeComponents(text))
+    if (!part.empty() && part != "." && part != "..")
+      cwd += "/" + part;
+  return cwd.empty() ? "/" : cwd;
+}
+
+std::string fakeAbsolute(const std::string &path) {
+  std::string native = slashed(path);
+  if (native.empty() || native[0] != '/')
+    native = slashed(files.cwd) + "/" + native;
+  std::string full;
+  for (const std::string &part : fakeComponents(native)) {
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..") {
+      size_t slash = full.rfind('/');
+      full = slash == std::string::npos ? "" : full.substr(0, slash);
+    } else {
+      full += "/" + part;
+    }
+  }
+  return full.empty() ? "/" : full;
+}
+
+bool fakeIsDirectoryAt(const std::string &physical) {
+  if (physical.empty() || physical == "/")
+    return true;
+  auto found = files.entries.find(physical);
+  return found != files.entries.end() && !found->second.link &&
+         (found->second.mode & PL_TYPE_MASK) == PL_DIRECTORY;
+}
+
+FakeLookup fakeLookUp(const std::string &path, bool followLast,
+                      std::vector<std::string> *passed) {
+  if (passed != nullptr)
+    return lookUpAfresh(path, followLast, passed);
+  auto &made = lookups();
+  auto known = made.find({path, followLast});
+  if (known == made.end())
+    known = made.emplace(std::make_pair(path, followLast),
+                         lookUpAfresh(path, followLast, nullptr)).first;
+  return known->second;
+}
+
+// A status query: the file reached through every link.
+int fakeFileMode(const char *path, unsigned *mode) {
+  FakeLookup found = fakeLookUp(path, true);
+  if (!found.found)
+    return -1;
+  *mode = entryAt(found.path).mode;
+  return 0;
+}
+
+// The system's lexical resolution against the fake working directory: a
+// leading separator is the root, "." is dropped, ".." takes the component
+// before it (never the root), separators fold to one '/', and a trailing
+// one is kept after a name.  Null when the result does not fit size bytes,
+// or a relative path has no working directory to start from.
+char *fakeFullPath(char *out, const char *path, size_t size) {
+  std::string text = path;
+  if (text.empty() || !FNIsSeparator(text[0])) {
+    if (!files.cwdReadable)
+      return nullptr;
+    text = files.cwd + "/" + text;
+  }
+  std::string full = "/";
+  for (const std::string &part : fakeComponents(slashed(text))) {
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..")
+      full.erase(full.size() == 1 ? 1 : full.rfind('/') == 0 ? 1 : full.rfind('/'));
+    else
+      full += (full.size() > 1 ? "/" : "") + part;
+  }
+  if (full.size() > 1 && FNIsSeparator(text.back()))
+    full += '/';
+  if (size < 2 || full.size() >= size)
+    return nullptr;
+  memcpy(out, full.c_str(), full.size() + 1);
+  return out;
+}
+
+}  // namespace qvtest

@@ -1,0 +1,118 @@
+// fake_system.h - a whole system in memory, put into PL over the host's:
+// files, folders, symbolic links, identities, owners and modes, the
+// system's record of the running program, the working directory and the
+// environment.  The locator fuzz target and the locator's rule table run
+// on it, so every rule runs the same on every host, links included.
+//
+// Its answers are a POSIX kernel's: a lookup follows every link it meets
+// (the last component's only when asked to), ".." is the parent of the
+// directory really reached, a relative target is read in the folder the
+// link sits in, and a dangling link, a loop or more than 40 links make the
+// lookup fail (ELOOP); a file used as a folder fails it too (ENOTDIR).
+// Paths are kept absolute with '/' only; '\' is read as '/', as both are
+// separators to the library.  The working directory is reported as the
+// directory it really is, with no link on its path, or as unreadable when
+// its path leads nowhere.  A file's identity is the file reached.
+//
+// Lay a tree out with resetFakeSystem, the add functions and the fields,
+// then settleFakeSystem; lookups are remembered until the next reset or
+// settle, so the tree must not change in between.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qvtest {
+
+constexpr unsigned fakeExecutableMode = PL_REGULAR | 0755;
+constexpr unsigned fakePlainMode = PL_REGULAR | 0644;
+constexpr unsigned fakeDirectoryMode = PL_DIRECTORY | 0755;
+constexpr unsigned fakeOthersWrite = 0002; // everyone may write to it
+constexpr int fakeLinkLimit = 40;          // links in one lookup, as Linux allows
+extern const char fakeUser[];              // every entry's owner unless set: "uid 1000"
+extern const char fakeSuperuser[];         // the system's own owner: "uid 0"
+
+// A file or directory with its mode, or a symbolic link with its target as
+// written.
+struct FakeEntry {
+  unsigned mode = fakeDirectoryMode;
+  bool link = false;
+  std::string target;
+  std::vector<std::string> parts; // a link's target as a lookup reads it, last first
+  std::string owner = fakeUser;
+};
+
+struct FakeSystem {
+  std::map<std::string, FakeEntry> entries; // absolute path, '/' only => entry
+  FakeEntry root{fakeDirectoryMode, false, {}, {}, fakeSuperuser}; // "/"
+  std::string cwd = "/";                    // as the system would report it
+  bool cwdReadable = true;
+  bool hasRecord = false; // the system keeps a record of the running program
+  std::string record;
+  std::string effectiveUser = fakeUser; // the user the process acts as
+  bool privileged = false;              // a set-user-ID program
+  std::map<std::string, std::string> environment; // a missing name is unset
+};
+
+// The one fake system.
+FakeSystem &fakeSystem();
+
+// Puts the fake's calls into PL: the file queries, links, full paths, the
+// working directory (never changed), the record and identity, owners and
+// privilege, and the environment.  The heap and the streams stay.
+void installFakeSystem();
+// Only PL.environment: the fake's variables.
+void installFakeEnvironment();
+// The fake's variables (fakeSystem().environment).
+std::map<std::string, std::string> &fakeVariables();
+// An empty tree with the working directory "/", no record, no variables.
+void resetFakeSystem();
+// The working directory made a directory and reported as getcwd(3) would
+// report it, and the remembered lookups forgotten: call once the tree is
+// laid out.
+void settleFakeSystem();
+
+// An entry at path (made absolute against the working directory, '\' read
+// as '/'), and a directory for each folder above it that has none yet.
+FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry);
+FakeEntry &addFakeProgram(const std::string &path);
+FakeEntry &addFakeFile(const std::string &path);
+FakeEntry &addFakeDirectory(const std::string &path);
+// A link's target is never empty: the system refuses to make one.
+FakeEntry &addFakeLink(const std::string &path, const std::string &target);
+
+// ---- The kernel's reading, for models of what the system does ------------
+
+// The components of a '/' path, empty ones included.
+std::vector<std::string> fakeComponents(const std::string &path);
+// The working directory as given: absolute, no empty, "." or ".."
+// component ('\' stays part of a name).
+std::string fakeReportedDirectory(const std::string &text);
+// Lexical absolute form of path against the fake working directory, '\'
+// read as '/'.
+std::string fakeAbsolute(const std::string &path);
+// "" is the root here, which is always a directory.
+bool fakeIsDirectoryAt(const std::string &physical);
+
+// What the system's lookup of a path finds.
+struct FakeLookup {
+  bool found = false;
+  std::string path;     // the entry reached: no link, ".", ".." or empty component
+  bool linkMet = false; // a link on the way, the last component included
+  int links = 0;        // links followed
+};
+// The kernel's lookup of path; every directory it stands in goes to
+// passed, when given.
+FakeLookup fakeLookUp(const std::string &path, bool followLast,
+                      std::vector<std::string> *passed = nullptr);
+
+// The fake's own answers to the platform calls, for models that ask as the
+// library does.
+int fakeFileMode(const char *path, unsigned *mode);
+char *fakeFullPath(char *out, const char *path, size_t size);
+
+}  // namespace qvtest
