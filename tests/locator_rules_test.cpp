@@ -1,5 +1,6 @@
 // locator_rules_test.cpp - every rule of the locator (installation.cpp's
-// opening comment, rules 1 to 8), one row a behaviour, run in process on the
+// opening comment, rules 1 to 9, and the privileged program), one row a
+// behaviour, run in process on the
 // fake system (support/fake_system.h): the same tree on every host, links
 // included.  Where the home platform's rules differ ("PATH" split by ';',
 // no name-as-written search, shares as roots), a row says what each host
@@ -37,6 +38,9 @@ struct Answer {
 //   l path target              a symbolic link
 //   cwd path | nocwd           the working directory, or none readable
 //   self path                  the system's record of the running program
+//   own path owner             the entry's owner ("uid N"), links not followed
+//   w path                     everyone may write to the entry
+//   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
 struct Row {
   const char *what;
@@ -76,6 +80,18 @@ void layOut(const std::vector<std::string> &lines) {
     } else if (word == "self") {
       system.hasRecord = true;
       system.record = rest;
+    } else if (word == "own" || word == "w") {
+      size_t split = rest.find(' ');
+      std::string path = rest.substr(0, split);
+      qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
+      if (word == "own")
+        entry.owner = rest.substr(split + 1);
+      else
+        entry.mode |= qvtest::fakeOthersWrite;
+    } else if (word == "user") {
+      system.effectiveUser = rest;
+    } else if (word == "privileged") {
+      system.privileged = true;
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -155,6 +171,8 @@ protected:
 const char *const inst = "x /i/tools/pcb/bin/basefind.exe";
 const char *const workHere = "cwd /w/tools/dflt";
 const Answer installed = {"/i", "pcb"};
+// A second installation, where a '..' after a linked folder really leads.
+const char *const otherInst = "x /p/i/tools/pcb/bin/basefind.exe";
 const Answer fellBack = {"/w", "dflt"};
 
 // Rule 1: the start path, from argv[0] or "PATH".
@@ -209,6 +227,20 @@ TEST_F(LocatorRules, StartPathMadeFullOrKept) {
        {inst, workHere, "l /l /i"}, "/l/tools/pcb/bin/basefind.exe", {"/l", "pcb"}},
       {"'\\' is a separator, and a start kept as written keeps its style",
        {inst, workHere}, "\\i\\tools\\pcb\\bin\\basefind.exe", {"\\i", "pcb"}},
+      {"a '..' after a linked folder steps up from where the link leads (POSIX)",
+       {otherInst, inst, "l /alias /p/deep", "d /p/deep", workHere},
+       "/alias/../i/tools/pcb/bin/basefind.exe", {"/p/i", "pcb"}, Answer{"/i", "pcb"}},
+      {"so does one in a PATH entry",
+       {otherInst, inst, "l /alias /p/deep", "d /p/deep", workHere,
+        "PATH=/alias/../i/tools/pcb/bin"},
+       "basefind.exe", {"/p/i", "pcb"}, Answer{"/i", "pcb"}},
+      {"and one after a linked folder in a link's target",
+       {otherInst, inst, "l /alias /p/deep", "d /p/deep", workHere,
+        "l /bin/bf ../alias/../i/tools/pcb/bin/basefind.exe"},
+       "/bin/bf", {"/p/i", "pcb"}, Answer{"/i", "pcb"}},
+      {"a '..' after a relative start's linked folder, read from the working directory",
+       {otherInst, inst, "l /alias p/deep", "d /p/deep", "cwd /"},
+       "alias/../i/tools/pcb/bin/basefind.exe", {"/p/i", "pcb"}, Answer{"/i", "pcb"}},
   };
   for (const Row &row : rows)
     check(row);
@@ -239,7 +271,104 @@ TEST_F(LocatorRules, WalkProbesEveryLevelUpToTheRoot) {
     check(row);
 }
 
-// Rule 4: a type directory whose parent is named tools is taken as it is.
+// Rule 4: a hit is taken only when its owners are trusted; else the walk
+// stops there, the fallbacks decide, and standard error says why.
+TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
+  const char *const prog = "x /i/tools/pcb/bin/x/prog";
+  const Row rows[] = {
+      {"the user's own installation", {inst, workHere, prog}, "/i/tools/pcb/bin/x/prog",
+       installed},
+      {"the superuser's installation",
+       {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 0",
+        "own /i/tools/pcb/bin uid 0", "own /i/tools/pcb uid 0", "own /i uid 0"},
+       "/i/tools/pcb/bin/x/prog", installed},
+      {"a service account's installation, owner of the running program's file",
+       {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 7",
+        "own /i/tools/pcb/bin uid 7", "own /i/tools/pcb uid 7", "own /i uid 7",
+        "own /i/tools/pcb/bin/x/prog uid 7", "self /i/tools/pcb/bin/x/prog"},
+       "/i/tools/pcb/bin/x/prog", installed},
+      {"a hit another user owns: passed over, and nothing above it is probed",
+       {inst, workHere, prog, "x /i/tools/pcb/bin/x/pcb/bin/basefind.exe",
+        "own /i/tools/pcb/bin/x/pcb/bin/basefind.exe uid 1001"},
+       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/i/tools/pcb/bin/x/pcb\\bin\\basefind.exe\": owned by uid "
+        "1001, whom this program does not trust\n"}},
+      {"a planter's link to a trusted installation: the link's own owner counts",
+       {inst, workHere, "x /s/out/prog", "l /s/pcb/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
+        "own /s/pcb/bin/basefind.exe uid 1001"},
+       "/s/out/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/s/pcb\\bin\\basefind.exe\": owned by uid 1001, whom this "
+        "program does not trust\n"}},
+      {"the user's own link to the superuser's installation",
+       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 0", "own /i/tools/pcb/bin uid 0",
+        "own /i/tools/pcb uid 0", "own /i uid 0", "l /u/bin/bf /i/tools/pcb/bin/basefind.exe"},
+       "/u/bin/bf", installed},
+      {"a folder between the hit and the type directory another user owns",
+       {inst, workHere, prog, "own /i/tools/pcb/bin uid 1001"}, "/i/tools/pcb/bin/x/prog",
+       Answer{"/w", "dflt",
+       "prog: passed over \"/i/tools/pcb/bin\": owned by uid 1001, whom this program does "
+        "not trust\n"}},
+      {"a root another user owns", {inst, workHere, prog, "own /i uid 1001"},
+       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/i\": owned by uid 1001, whom this program does not trust\n"}},
+      {"a root everyone may write to, sticky or not (anyone could make its trees)",
+       {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/i\": everyone may write to it\n"}},
+      {"a program's own copy below a folder everyone writes to is still trusted",
+       {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
+        "own /tmp uid 0", workHere},
+       "/tmp/v/tools/pcb/bin/prog", {"/tmp/v", "pcb"}},
+      {"a path given by the caller keeps the rule",
+       {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
+       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1001, whom this "
+        "program does not trust\n"},
+       {}, true},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// A privileged program: the system's record alone, no variables, no
+// working directory, and only the system and its own file's owner trusted.
+TEST_F(LocatorRules, APrivilegedProgramTrustsOnlyTheSystem) {
+  const char *const rootOwned[] = {"own /i/tools/pcb/bin/basefind.exe uid 0",
+                                   "own /i/tools/pcb/bin uid 0", "own /i/tools/pcb uid 0",
+                                   "own /i uid 0"};
+  std::vector<std::string> installedByRoot = {inst, workHere, "privileged",
+                                              "self /i/tools/pcb/bin/basefind.exe",
+                                              "QUORVEL_INSTALL_DIR=/q/tools/kit",
+                                              "MORENV=/m/share/mk/dir/file",
+                                              "f /m/share/mk/dir/file", "QUORVEL_TRACE=1",
+                                              "x /s/pcb/bin/basefind.exe", "PATH=/s/pcb/bin"};
+  installedByRoot.insert(installedByRoot.end(), std::begin(rootOwned), std::end(rootOwned));
+  std::vector<std::string> userOwned = {inst, workHere, "privileged",
+                                        "x /i/tools/pcb/bin/prog",
+                                        "own /i/tools/pcb/bin/prog uid 0",
+                                        "self /i/tools/pcb/bin/prog"};
+  std::vector<std::string> outside = {workHere, "privileged", "x /o/bf", "own /o/bf uid 0",
+                                      "self /o/bf", "QUORVEL_INSTALL_DIR=/q/tools/kit"};
+  const char *const refusal =
+      "bf: the program runs privileged, so it takes only the installation its own file sits "
+      "in, and none was found\n";
+  const Row rows[] = {
+      {"argv[0], PATH, the variables and the trace are the caller's: the record alone",
+       installedByRoot, "/s/pcb/bin/basefind.exe", installed},
+      {"a bare name is not looked up either", installedByRoot, "basefind", installed},
+      {"outside every installation: no fallbacks, refused", outside, "/q/tools/kit/bin/x",
+       {nullptr, nullptr, refusal}},
+      {"the user it acts as is not trusted",
+       userOwned, "/i/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1000, whom this "
+        "program does not trust\nprog: the program runs privileged, so it takes only the "
+        "installation its own file sits in, and none was found\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 5: a type directory whose parent is named tools is taken as it is.
 TEST_F(LocatorRules, LayoutTakesTheHitAsItIs) {
   const Row rows[] = {
       {"a locator linked in from a store keeps the installation it sits in",
@@ -254,7 +383,7 @@ TEST_F(LocatorRules, LayoutTakesTheHitAsItIs) {
     check(row);
 }
 
-// Rule 5: links on the way, the file first, then its folders from the
+// Rule 6: links on the way, the file first, then its folders from the
 // nearest upwards, read where they really sit; 40 hops at most.
 TEST_F(LocatorRules, LinksAreFollowedAsTheSystemReadsThem) {
   const Row rows[] = {
@@ -285,7 +414,7 @@ TEST_F(LocatorRules, LinksAreFollowedAsTheSystemReadsThem) {
     check(row);
 }
 
-// Rule 6: the system's record of the running program, and the identity
+// Rule 7: the system's record of the running program, and the identity
 // check of a "PATH" find.
 TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
   const Row rows[] = {
@@ -318,7 +447,7 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
     check(row);
 }
 
-// Rule 7: QUORVEL_INSTALL_DIR, else MORENV, else the working directory,
+// Rule 8: QUORVEL_INSTALL_DIR, else MORENV, else the working directory,
 // each made full.
 TEST_F(LocatorRules, FallbacksInTheirOrder) {
   const Row rows[] = {
@@ -342,7 +471,7 @@ TEST_F(LocatorRules, FallbacksInTheirOrder) {
     check(row);
 }
 
-// Rule 8: the root two levels above the type directory.
+// Rule 9: the root two levels above the type directory.
 TEST_F(LocatorRules, RootTwoLevelsAboveTheTypeDirectory) {
   const Row rows[] = {
       {"a type directory just below the root: the root is kept",
