@@ -87,23 +87,11 @@ protected:
     std::filesystem::permissions(path(rel), perms);
   }
 
-  // The child that runs row as user: the file a shell runs for its
-  // argv[0] unless the row names one, started through setpriv for any user
-  // but the superuser.
+  // The child that runs row as user, through setpriv for any user but the
+  // superuser.
   qvtest::ChildRequest requestFor(const HostUser &user, const ToolRow &row,
                                   const std::vector<std::string> &extraEnv = {}) const {
-    qvtest::ChildRequest child;
-    child.argv.push_back(expand(row.argv0.value_or("")));
-    for (const auto &arg : row.args)
-      child.argv.push_back(expand(arg));
-    for (const auto &entry : row.env)
-      child.env.push_back(expand(entry));
-    child.env.insert(child.env.end(), extraEnv.begin(), extraEnv.end());
-    child.cwd = expand(row.cwd);
-    std::string program = expand(row.program);
-    child.program = program.empty()         ? fileRun(child.argv[0], child.cwd, child.env)
-                    : program[0] == '/' ? program
-                                        : path(program);
+    qvtest::ChildRequest child = ToolHarness::requestFor(row, extraEnv);
     return user.uid == 0 ? child : qvtest::asUser(user, child);
   }
 

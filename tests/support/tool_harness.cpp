@@ -110,7 +110,8 @@ std::string ToolHarness::fileRun(const std::string &argv0, const std::string &cw
   return outsideTool();
 }
 
-RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &extraEnv) const {
+ChildRequest ToolHarness::requestFor(const ToolRow &row,
+                                     const std::vector<std::string> &extraEnv) const {
   ChildRequest child;
   child.program = expand(row.program);
   if (!child.program.empty() && !absolute(child.program))
@@ -127,6 +128,11 @@ RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &e
     child.program = child.argv.empty() || child.argv[0].empty() || row.cwdRemoved
                         ? outsideTool()
                         : fileRun(child.argv[0], child.cwd, child.env);
+  return child;
+}
+
+RunResult ToolHarness::run(const ToolRow &row, const std::vector<std::string> &extraEnv) const {
+  ChildRequest child = requestFor(row, extraEnv);
   return row.cwdRemoved ? runInRemovedDirectory(child) : runChild(child);
 }
 

@@ -81,8 +81,12 @@ protected:
   std::string fileRun(const std::string &argv0, const std::string &cwd,
                       const std::vector<std::string> &env) const;
 
-  // Runs the row (its placeholders expanded) as a child; extraEnv joins its
+  // The child that runs the row (its placeholders expanded): the file a
+  // shell runs for its argv[0] unless the row names one; extraEnv joins its
   // environment.
+  ChildRequest requestFor(const ToolRow &row,
+                          const std::vector<std::string> &extraEnv = {}) const;
+  // Runs the row as a child, as requestFor makes it.
   RunResult run(const ToolRow &row, const std::vector<std::string> &extraEnv = {}) const;
   // Runs each row and checks its exit status, standard output and standard
   // error, and that no signal ended it; every failure names its row.
