@@ -21,38 +21,22 @@
 //  - the builders give the join of their base and the name, the name
 //    itself when it begins with '/', or null only when there is no base or
 //    no memory; INListDirs prints the five values.
-// And against a small model of the route and of the system's lookups,
-// which is all the model knows of links:
-//  - the route: the start path as written when it holds a separator; else
-//    the first PATH entry that holds the name as written, then the name
-//    with ".exe" (none when it has an extension); the system's record
-//    instead when that entry is another file than the record, or when no
-//    entry holds the name;
-//  - every answer has a source: its tools directory holds a folder with a
-//    locator in it (a hit in an installation's layout), or a locator with
-//    no link on its path sits two levels below the type directory the
-//    answer names (a hit taken where it sits; never from the record), or
-//    the fallbacks name its type;
-//  - a start path whose own directory holds the locator gives that
-//    installation when the hit sits in a layout or has no link on its
-//    path; from the record only in a layout, else the fallbacks decide;
-//  - the locators a walk can reach are those probes reach from the
-//    directories the system's lookup of the start path passes through (and
-//    the ones above), and from those of each hit in turn.  None: the walk
-//    finds nothing, and the record, or else the fallbacks, decide.  One,
-//    with a hit certain (a probe above the start path, or above the file
-//    it resolves to, hits): the answer's tools directory holds a folder
-//    that resolves to the locator's folder, or the answer is the locator's
-//    own root and type (a hit outside a layout, which the record's walk
-//    never gives: the fallbacks decide then); with no link resolving to
-//    the locator's folder, its type directory or the one above, the
-//    locator's own place says which;
-//  - with no locator anywhere, QUORVEL_INSTALL_DIR (made full) or else the
-//    working directory names the type.
-// Left out where the locator reads a path otherwise than the system does:
-// a ".." after a name in a link's target (dotsOnlyLead); a ':', a drive to
-// the locator and a name to POSIX, and a leading "//", a share to the
-// locator's root and "/" to POSIX (readOtherwise, isModelled).
+// And against a model of the whole search, which reads every text with its
+// own code and asks the fake system only what the locator asks it (a
+// file's mode, a link's target, a lexical full path, the working
+// directory): the lines on standard error, in order, and the answer's
+// root and type must be the model's, for every input.  The model covers
+// the route (argv0, the "PATH" search, the identity check, the record),
+// the full form of a start path (tidy and rooted: as written; with "..":
+// as the system reads it, checked against the system's own lookup; else
+// lexically), the walk (the first hit from the start's directory upwards,
+// basefind.exe before pcb/bin/basefind.exe at each level, so the nearest
+// of several locators), the layout test, every link followed one hop at a
+// time with the 40-hop limit, the fallbacks, the root two levels up, and
+// every refusal of a text over a limit: a start path of 1024 bytes or a
+// full path of 512, a "PATH" candidate of 1024, a link's target of 1024, a
+// fallback value of 512, a root too long for root/share/type.  The rules
+// the locator keeps that POSIX does not have are stated with the model.
 //
 // Input: lines.
 //   argv0 text | arg text          the argument vector (no argv0: none at all)
@@ -93,7 +77,6 @@ using qvtest::fakeFullPath;
 using qvtest::FakeLookup;
 using qvtest::fakeAbsolute;
 using qvtest::fakeComponents;
-using qvtest::fakeIsDirectoryAt;
 using qvtest::fakeLookUp;
 
 qvtest::FakeSystem &files = qvtest::fakeSystem();
@@ -262,6 +245,20 @@ bool lexicallyMadeFull(const std::string &path, std::string *full) {
 std::string madeFullOrGiven(const std::string &path) {
   std::string full;
   return lexicallyMadeFull(path, &full) ? full : path;
+}
+
+// A bare drive's folder ("C:" + this): "." and the home directory text's
+// separator, which it may lack ("HOME=x").
+std::string bareDriveFolder() {
+  auto &environment = qvfuzz::fakeVariables();
+  auto home = environment.find("HOME"), drive = environment.find("HOMEDRIVE"),
+       homePath = environment.find("HOMEPATH");
+  std::string text = home != environment.end()    ? home->second
+                     : drive == environment.end() ? "/"
+                                                  : drive->second;
+  if (home == environment.end() && drive != environment.end() && homePath != environment.end())
+    text += homePath->second;
+  return text.find_first_of("/\\") != std::string::npos ? "./" : ".";
 }
 
 // readlink(2): the target of path's last component when it is a link.
@@ -546,7 +543,7 @@ struct LocatorModel {
           directory = separator == std::string::npos
                           ? ""
                           : qvfuzz::trimmed(file.substr(0, separator + 1)) +
-                                (file[separator] == ':' ? "./" : "");
+                                (file[separator] == ':' ? bareDriveFolder() : "");
         }
         if (!take(directory, "MORENV"))
           return false;
