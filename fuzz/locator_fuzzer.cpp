@@ -21,38 +21,22 @@
 //  - the builders give the join of their base and the name, the name
 //    itself when it begins with '/', or null only when there is no base or
 //    no memory; INListDirs prints the five values.
-// And against a small model of the route and of the system's lookups,
-// which is all the model knows of links:
-//  - the route: the start path as written when it holds a separator; else
-//    the first PATH entry that holds the name as written, then the name
-//    with ".exe" (none when it has an extension); the system's record
-//    instead when that entry is another file than the record, or when no
-//    entry holds the name;
-//  - every answer has a source: its tools directory holds a folder with a
-//    locator in it (a hit in an installation's layout), or a locator with
-//    no link on its path sits two levels below the type directory the
-//    answer names (a hit taken where it sits; never from the record), or
-//    the fallbacks name its type;
-//  - a start path whose own directory holds the locator gives that
-//    installation when the hit sits in a layout or has no link on its
-//    path; from the record only in a layout, else the fallbacks decide;
-//  - the locators a walk can reach are those probes reach from the
-//    directories the system's lookup of the start path passes through (and
-//    the ones above), and from those of each hit in turn.  None: the walk
-//    finds nothing, and the record, or else the fallbacks, decide.  One,
-//    with a hit certain (a probe above the start path, or above the file
-//    it resolves to, hits): the answer's tools directory holds a folder
-//    that resolves to the locator's folder, or the answer is the locator's
-//    own root and type (a hit outside a layout, which the record's walk
-//    never gives: the fallbacks decide then); with no link resolving to
-//    the locator's folder, its type directory or the one above, the
-//    locator's own place says which;
-//  - with no locator anywhere, QUORVEL_INSTALL_DIR (made full) or else the
-//    working directory names the type.
-// Left out where the locator reads a path otherwise than the system does:
-// a ".." after a name in a link's target (dotsOnlyLead); a ':', a drive to
-// the locator and a name to POSIX, and a leading "//", a share to the
-// locator's root and "/" to POSIX (readOtherwise, isModelled).
+// And against a model of the whole search, which reads every text with its
+// own code and asks the fake system only what the locator asks it (a
+// file's mode, a link's target, a lexical full path, the working
+// directory): the lines on standard error, in order, and the answer's
+// root and type must be the model's, for every input.  The model covers
+// the route (argv0, the "PATH" search, the identity check, the record),
+// the full form of a start path (tidy and rooted: as written; with "..":
+// as the system reads it, checked against the system's own lookup; else
+// lexically), the walk (the first hit from the start's directory upwards,
+// basefind.exe before pcb/bin/basefind.exe at each level, so the nearest
+// of several locators), the layout test, every link followed one hop at a
+// time with the 40-hop limit, the fallbacks, the root two levels up, and
+// every refusal of a text over a limit: a start path of 1024 bytes or a
+// full path of 512, a "PATH" candidate of 1024, a link's target of 1024, a
+// fallback value of 512, a root too long for root/share/type.  The rules
+// the locator keeps that POSIX does not have are stated with the model.
 //
 // Input: lines.
 //   argv0 text | arg text          the argument vector (no argv0: none at all)
@@ -93,7 +77,6 @@ using qvtest::fakeFullPath;
 using qvtest::FakeLookup;
 using qvtest::fakeAbsolute;
 using qvtest::fakeComponents;
-using qvtest::fakeIsDirectoryAt;
 using qvtest::fakeLookUp;
 
 qvtest::FakeSystem &files = qvtest::fakeSystem();
@@ -101,16 +84,6 @@ qvtest::FakeSystem &files = qvtest::fakeSystem();
 constexpr size_t maxLines = 200;
 const char *const variables[] = {"PATH", "QUORVEL_INSTALL_DIR", "MORENV",
                                  "HOME", "HOMEDRIVE", "HOMEPATH"};
-
-// A fallback value as the locator asks about it: made full by the system's
-// lexical resolution first ("file/." is then the file), as given when it
-// cannot be.
-std::string madeFull(const std::string &value) {
-  char out[FN_PATH_SIZE];
-  if (value.size() >= FN_PATH_SIZE || fakeFullPath(out, value.c_str(), sizeof out) == nullptr)
-    return value;
-  return out;
-}
 
 // A program, as the locator asks for one: a regular file with the execute
 // bit (a directory is never one).
@@ -123,50 +96,569 @@ bool isProgramAt(const std::string &path) {
   return fakeFileMode(path.c_str(), &mode) == 0 && isProgramMode(mode);
 }
 
-// ---- Models of the checks ----------------------------------------------
+// ---- The model: what the locator must print -----------------------------
+//
+// The model reads every text itself, '/' for '\' (both are separators to
+// the locator, and the system here reads them alike), and asks the system
+// (the fake's lookups, readlink and lexical full path) only what the
+// locator asks it.  Where the locator keeps a rule of its own design that
+// POSIX does not have, the rule is stated in one line:
+//  - a text "X:/..." (any byte, ':' and a separator) is rooted at the drive "X:/": kept as written when tidy, never climbed above, though the system looks it up from the working directory;
+//  - ':' ends a component where a name is taken (the type, the layout's "tools", an extension): "/i/tools/a:b" names the type "b";
+//  - a "\\?\C:\x" or "\\?\UNC\s\h\x" start path or record is read as "C:\x" or "\\s\h\x";
+//  - a drive path's ".." is read lexically, as the fallback values' are;
+//  - before a "..", a component that does not exist (or is a file) keeps its spelling, and a link that leads nowhere is still replaced by its target, where the system's lookup fails.
+// A leading pair of separators is one root, as POSIX reads it: "//r/x" is
+// "/r/x"; ':' separates "PATH" entries.
 
-std::string directoryOf(const std::string &path) {
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
+bool isSep(char c) { return c == '/'; }
+
+constexpr size_t searchLimit = 512;  // a path the search takes is shorter
+constexpr size_t fullLimit = 1024;   // a full path, a link's target, a name
+constexpr int hopLimit = 40;         // links one walk follows
+const char toolTarget[] = "The target of a symbolic link";
+
+// The length of the root that opens path (0: relative): a drive "X:/",
+// with shares a "//server/share/", else one separator.
+size_t rootLength(const std::string &path, bool shares) {
+  if (path.size() >= 3 && path[1] == ':' && isSep(path[2]))
+    return 3;
+  if (path.empty() || !isSep(path[0]))
+    return 0;
+  if (shares && path.size() > 1 && isSep(path[1])) {
+    size_t server = path.find('/', 2);
+    if (server != std::string::npos && server > 2) {
+      size_t shareEnd = path.find('/', server + 1);
+      if (shareEnd == std::string::npos)
+        shareEnd = path.size();
+      if (shareEnd > server + 1)
+        return shareEnd + (shareEnd < path.size() ? 1 : 0);
+    }
+  }
+  return 1;
 }
 
-std::string nameOf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+bool isRootedText(const std::string &path) { return rootLength(path, true) > 0; }
 
-// An entry no file or link hides: every folder above it is a directory.
-bool isReachable(const std::string &path) {
-  for (std::string up = directoryOf(path); up != "/"; up = directoryOf(up))
-    if (!fakeIsDirectoryAt(up))
+// No "." or ".." component, no repeated separator but a leading pair that
+// opens a share name.
+bool isTidyText(const std::string &path) {
+  for (size_t i = 0; i < path.size(); i++) {
+    bool componentStart = i == 0 || isSep(path[i - 1]);
+    if (componentStart && path[i] == '.') {
+      size_t dots = i + 1 < path.size() && path[i + 1] == '.' ? 2 : 1;
+      if (i + dots == path.size() || isSep(path[i + dots]))
+        return false;
+    }
+    if (isSep(path[i]) && i + 1 < path.size() && isSep(path[i + 1]) &&
+        (i > 0 || (path.size() > 2 && isSep(path[2]))))
       return false;
+  }
   return true;
 }
 
-// Every place a probe can hit: an entry named basefind.exe that is a
-// program, a link to one included.
-std::vector<std::string> locatorEntries() {
-  std::vector<std::string> found;
-  for (const auto &[path, entry] : files.entries)
-    if (nameOf(path) == "basefind.exe" && isReachable(path) && isProgramAt(path))
-      found.push_back(path);
-  return found;
+// The last separator, or ':' too when colon: npos when none.
+size_t lastSeparator(const std::string &text, bool colon) {
+  for (size_t i = text.size(); i > 0; i--)
+    if (isSep(text[i - 1]) || (colon && text[i - 1] == ':'))
+      return i - 1;
+  return std::string::npos;
 }
 
-// The last component as FNSplit finds it: after the last '/', '\' or ':'.
-std::string lastComponent(const std::string &path) {
-  size_t separator = path.find_last_of("/\\:");
+// One level up, the root kept whole (shares counted); false when nothing
+// is cut.
+bool upKeepingRoot(std::string &path) {
+  size_t root = rootLength(path, true), end = path.size();
+  while (end > root && isSep(path[end - 1]))
+    end--;
+  size_t cut = end;
+  while (cut > root && !isSep(path[cut - 1]))
+    cut--;
+  if (cut == root && (root == 0 || end == root))
+    return false;
+  while (cut > root && isSep(path[cut - 1]))
+    cut--;
+  path.resize(cut);
+  return true;
+}
+
+// The parent as the layout test takes it: the text before the last
+// separator ("/a" gives ""); a lone separator, or a drive's root, stays.
+bool parentText(std::string &path) {
+  size_t separator = lastSeparator(path, false);
+  if (separator == std::string::npos)
+    return false;
+  if (path.size() == 1)
+    return true;
+  if (separator + 1 == path.size()) {
+    if (separator > 0 && path[separator - 1] == ':')
+      return true;
+    path.resize(separator);
+    separator = lastSeparator(path, false);
+    if (separator == std::string::npos)
+      return false;
+  }
+  path.resize(separator);
+  return true;
+}
+
+// The name after the last separator or ':'.
+std::string lastName(const std::string &path) {
+  size_t separator = lastSeparator(path, true);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-// A fallback type directory as the locator takes it: made full against the
-// working directory (a relative value, or one with ".", ".." or repeated
-// separators); as given when it cannot be (no working directory, or a full
-// path too long).
-std::string fallbackDirectory(const std::string &value) {
-  bool rooted = !value.empty() && FNIsSeparator(value[0]);
-  if (!rooted && !files.cwdReadable)
-    return qvfuzz::trimmed(value);
-  std::string full = fakeAbsolute(value);
-  return full.size() < FN_PATH_SIZE ? full : qvfuzz::trimmed(value);
+bool hasDotDotPart(const std::string &path) {
+  for (const std::string &part : fakeComponents(path))
+    if (part == "..")
+      return true;
+  return false;
 }
+
+// The working directory as the locator is told it: none when unreadable,
+// or too long for its buffer.
+bool workingDirectoryKnown() { return files.cwdReadable && files.cwd.size() < fullLimit; }
+
+// The system's lexical full path, or the text itself when it gives none;
+// "" when the text is too long to ask about.
+std::string lexicalFull(const std::string &path) {
+  if (path.size() >= fullLimit)
+    return "";
+  char out[fullLimit];
+  return fakeFullPath(out, path.c_str(), sizeof out) != nullptr ? slashed(out) : path;
+}
+
+// A path without ".." made full: kept when rooted (one separator), tidy;
+// else lexically; none when that is no full path.
+bool lexicallyMadeFull(const std::string &path, std::string *full) {
+  bool leadingPair = path.size() >= 2 && isSep(path[0]) && isSep(path[1]);
+  if (rootLength(path, false) > 0 && isTidyText(path) && !leadingPair) {
+    *full = path;
+    return true;
+  }
+  if (path.size() >= fullLimit)
+    return false;
+  *full = lexicalFull(path);
+  return isRootedText(*full);
+}
+
+std::string madeFullOrGiven(const std::string &path) {
+  std::string full;
+  return lexicallyMadeFull(path, &full) ? full : path;
+}
+
+// A bare drive's folder ("C:" + this): "." and the home directory text's
+// separator, which it may lack ("HOME=x").
+std::string bareDriveFolder() {
+  auto &environment = qvfuzz::fakeVariables();
+  auto home = environment.find("HOME"), drive = environment.find("HOMEDRIVE"),
+       homePath = environment.find("HOMEPATH");
+  std::string text = home != environment.end()    ? home->second
+                     : drive == environment.end() ? "/"
+                                                  : drive->second;
+  if (home == environment.end() && drive != environment.end() && homePath != environment.end())
+    text += homePath->second;
+  return text.find_first_of("/\\") != std::string::npos ? "./" : ".";
+}
+
+// readlink(2): the target of path's last component when it is a link.
+bool linkTarget(const std::string &path, std::string *target) {
+  FakeLookup named = fakeLookUp(path, false);
+  if (!named.found || named.path == "/")
+    return false;
+  const FakeEntry &entry = files.entries[named.path];
+  if (!entry.link)
+    return false;
+  *target = entry.target;
+  return true;
+}
+
+enum class Reading { made, nowhere, refused };
+enum class Walked { found, nothing, refused };
+
+struct Expected {
+  std::vector<std::string> lines; // on standard error, "getwd error" aside
+  bool answered = false;
+  std::string typeDirectory; // found, or named by a fallback
+  std::string root, type;    // the answer, when answered
+};
+
+// One search as the locator must make it.
+struct LocatorModel {
+  Expected expected;
+  int hops = 0;
+  std::string walkedStart;
+
+  Reading refuse(const std::string &what) {
+    expected.lines.push_back(what + " is too long to search for the installation.");
+    return Reading::refused;
+  }
+
+  bool countHop() { return hops < hopLimit && ++hops > 0; }
+
+  // A link's target, or a refusal of one too long; false for no link.
+  bool readLink(const std::string &path, std::string *target, bool *refused) {
+    *refused = false;
+    if (!linkTarget(path, target))
+      return false;
+    if (target->size() >= fullLimit) {
+      refuse(toolTarget);
+      *refused = true;
+      return false;
+    }
+    *target = slashed(*target);
+    return true;
+  }
+
+  // path := folder/target + rest (target alone when rooted), made full.
+  Reading replaceWithTarget(std::string &path, const std::string &folder,
+                            const std::string &target, const std::string &rest) {
+    std::string joined;
+    if (!isRootedText(target))
+      joined = !folder.empty() && isSep(folder.back()) ? folder : folder + "/";
+    joined += target + rest;
+    if (joined.size() >= fullLimit)
+      return refuse(toolTarget);
+    return makeFull(joined, &path, toolTarget);
+  }
+
+  // Every link of folder resolved, from the root down, each read in the
+  // folder it sits in.
+  Reading resolveFolder(std::string &folder) {
+    size_t at = rootLength(folder, false);
+    while (at < folder.size()) {
+      size_t end = at;
+      while (end < folder.size() && isSep(folder[end]))
+        end++;
+      while (end < folder.size() && !isSep(folder[end]))
+        end++;
+      std::string target;
+      bool refused;
+      if (!readLink(folder.substr(0, end), &target, &refused)) {
+        if (refused)
+          return Reading::refused;
+        at = end;
+        continue;
+      }
+      if (!countHop())
+        return Reading::nowhere;
+      std::string rest = folder.substr(end);
+      Reading replaced = replaceWithTarget(folder, folder.substr(0, at), target, rest);
+      if (replaced != Reading::made)
+        return replaced;
+      at = rootLength(folder, false);
+    }
+    return Reading::made;
+  }
+
+  // A path with ".." read as the system reads it: from the root or the
+  // working directory, component by component, each ".." a step up from
+  // the folder the components before it really lead to.
+  Reading readPhysically(const std::string &path, std::string *out, const std::string &what) {
+    if (isSep(path[0])) {
+      *out = "/";
+    } else {
+      if (!workingDirectoryKnown())
+        return Reading::nowhere;
+      *out = slashed(files.cwd);
+      if (out->size() >= searchLimit)
+        return refuse(what);
+    }
+    for (const std::string &part : fakeComponents(path)) {
+      if (part == "..") {
+        Reading resolved = resolveFolder(*out);
+        if (resolved != Reading::made)
+          return resolved;
+        upKeepingRoot(*out);
+      } else if (!part.empty() && part != ".") {
+        bool separator = out->empty() || !isSep(out->back());
+        if (out->size() + separator + part.size() >= searchLimit)
+          return refuse(what);
+        *out += (separator ? "/" : "") + part;
+      }
+    }
+    return Reading::made;
+  }
+
+  Reading makeFull(const std::string &path, std::string *out, const std::string &what) {
+    bool drive = !path.empty() && !isSep(path[0]) && rootLength(path, false) > 0;
+    if (!drive && hasDotDotPart(path)) {
+      Reading reading = readPhysically(path, out, what);
+      // Where the system's lookup reaches a file, the reading reaches it too.
+      FakeLookup asked = fakeLookUp(path, true);
+      if (reading == Reading::made && asked.found)
+        FUZZ_CHECK(fakeLookUp(*out, true).path == asked.path,
+                   "the model reads " + shown(path) + " as " + shown(*out) +
+                       ", which is not the system's " + shown(asked.path));
+      return reading;
+    }
+    if (!lexicallyMadeFull(path, out))
+      return Reading::nowhere;
+    return out->size() >= searchLimit ? refuse(what) : Reading::made;
+  }
+
+  // The path's first link (itself, then its folders upwards) followed one hop.
+  Reading followFirstLink(std::string &path, bool *linked) {
+    *linked = false;
+    std::string link = path, target;
+    size_t root = rootLength(link, false);
+    for (;;) {
+      if (link.size() <= root)
+        return Reading::made;
+      bool refused;
+      if (readLink(link, &target, &refused))
+        break;
+      if (refused)
+        return Reading::refused;
+      if (!upKeepingRoot(link))
+        return Reading::made;
+    }
+    *linked = true;
+    if (!countHop())
+      return Reading::nowhere;
+    std::string rest = path.substr(link.size()), folder = link;
+    if (!isRootedText(target)) {
+      upKeepingRoot(folder);
+      Reading resolved = resolveFolder(folder);
+      if (resolved != Reading::made)
+        return resolved;
+    }
+    return replaceWithTarget(path, folder, target, rest);
+  }
+
+  static bool isProgram(const std::string &path) { return isProgramAt(path); }
+
+  // From the path's directory upwards, basefind.exe beside each level
+  // first, then pcb/bin/basefind.exe below it: the first that is a program.
+  static bool probeUpwards(std::string path, std::string *hit) {
+    size_t root = rootLength(path, false);
+    for (size_t p = lastSeparator(path, false); p != std::string::npos && p + 1 >= root;
+         p = lastSeparator(path, false)) {
+      for (const char *probe : {"basefind.exe", "pcb/bin/basefind.exe"})
+        if (isProgram(path.substr(0, p + 1) + probe)) {
+          *hit = path.substr(0, p + 1) + probe;
+          return true;
+        }
+      path.resize(p);
+    }
+    return false;
+  }
+
+  static bool inLayout(std::string typeDirectory) {
+    return parentText(typeDirectory) && lastName(typeDirectory) == "tools";
+  }
+
+  Walked walk(std::string &path, bool *layout) {
+    for (;;) {
+      std::string start = path, hit;
+      bool linked;
+      Reading follow;
+      if (probeUpwards(path, &hit)) {
+        path = hit;
+        upKeepingRoot(path);
+        upKeepingRoot(path);
+        *layout = inLayout(path);
+        if (*layout)
+          return Walked::found;
+        start = hit;
+        follow = followFirstLink(start, &linked);
+        if (follow == Reading::made && !linked)
+          return Walked::found;
+      } else {
+        follow = followFirstLink(start, &linked);
+      }
+      if (follow == Reading::refused)
+        return Walked::refused;
+      if (follow != Reading::made || !linked)
+        return Walked::nothing;
+      path = start;
+    }
+  }
+
+  // The plain form of a \\?\ path, as given otherwise.
+  static std::string plainForm(const std::string &raw) {
+    if (raw.compare(0, 4, "\\\\?\\") != 0)
+      return raw;
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (raw.size() >= 6 && letter(raw[4]) && raw[5] == ':' &&
+        (raw.size() == 6 || raw[6] == '/' || raw[6] == '\\'))
+      return raw.substr(4);
+    if (raw.compare(4, 4, "UNC\\") == 0 || raw.compare(4, 4, "unc\\") == 0)
+      return raw.size() - 6 < fullLimit ? "\\\\" + raw.substr(8) : raw;
+    return raw;
+  }
+
+  Walked walkFromStart(const std::string &raw, bool onlyLayout) {
+    if (raw.size() >= fullLimit) {
+      refuse("The program path");
+      return Walked::refused;
+    }
+    std::string path = slashed(plainForm(raw)), full;
+    hops = 0;
+    Reading reading = makeFull(path, &full, "The program path");
+    if (reading == Reading::refused)
+      return Walked::refused;
+    if (reading == Reading::nowhere)
+      return Walked::nothing;
+    if (onlyLayout && full == walkedStart)
+      return Walked::nothing;
+    walkedStart = full;
+    bool layout = false;
+    Walked walked = walk(full, &layout);
+    if (walked == Walked::found && onlyLayout && !layout)
+      return Walked::nothing;
+    if (walked == Walked::found)
+      expected.typeDirectory = full;
+    return walked;
+  }
+
+  bool walkFromRecord() {
+    if (!files.hasRecord || files.record.size() >= fullLimit)
+      return false;
+    std::string record = plainForm(files.record);
+    return record.size() < searchLimit && walkFromStart(record, true) == Walked::found;
+  }
+
+  // The fallbacks: QUORVEL_INSTALL_DIR, the folder above a MORENV file,
+  // the working directory; each made full lexically.
+  bool fallBack() {
+    auto &environment = qvfuzz::fakeVariables();
+    auto take = [&](const std::string &path, const char *what) {
+      if (path.size() >= searchLimit)
+        return refuse(what), false;
+      expected.typeDirectory = path;
+      return true;
+    };
+    auto install = environment.find("QUORVEL_INSTALL_DIR");
+    if (install != environment.end())
+      return take(madeFullOrGiven(slashed(install->second)), "QUORVEL_INSTALL_DIR");
+    auto morenv = environment.find("MORENV");
+    unsigned mode;
+    if (morenv != environment.end()) {
+      std::string file = madeFullOrGiven(slashed(morenv->second));
+      if (fakeFileMode(file.c_str(), &mode) == 0 && (mode & PL_TYPE_MASK) == PL_REGULAR) {
+        std::string directory = file;
+        if (file.size() < fullLimit) {
+          size_t separator = lastSeparator(file, true);
+          directory = separator == std::string::npos
+                          ? ""
+                          : qvfuzz::trimmed(file.substr(0, separator + 1)) +
+                                (file[separator] == ':' ? bareDriveFolder() : "");
+        }
+        if (!take(directory, "MORENV"))
+          return false;
+        parentText(expected.typeDirectory);
+        return true;
+      }
+    }
+    if (!workingDirectoryKnown())
+      return false;
+    return take(madeFullOrGiven(slashed(files.cwd)), "The working directory");
+  }
+
+  // The root two levels above the type directory, made full.
+  void setValues() {
+    std::string typeDirectory = qvfuzz::trimmed(expected.typeDirectory);
+    std::string type = lastName(typeDirectory), root = typeDirectory;
+    upKeepingRoot(root);
+    upKeepingRoot(root);
+    root = lexicalFull(root);
+    if (!isRootedText(root)) {
+      expected.lines.push_back("The installation root cannot be made absolute.");
+      return;
+    }
+    if (root.size() + 5 + type.size() + 3 > searchLimit) {
+      refuse("The installation root");
+      return;
+    }
+    expected.answered = true;
+    expected.root = root;
+    expected.type = type;
+  }
+
+  enum class Record { never, whenNothingFound, instead };
+
+  void findInstallation(const std::string &path, Record record) {
+    bool found = false;
+    if (record == Record::instead) {
+      found = walkFromRecord();
+    } else if (!path.empty() && path != ".") {
+      Walked walked = walkFromStart(path, false);
+      if (walked == Walked::refused)
+        return;
+      found = walked == Walked::found ||
+              (record == Record::whenNothingFound && walkFromRecord());
+    } else {
+      found = record == Record::whenNothingFound && walkFromRecord();
+    }
+    if (found || fallBack())
+      setValues();
+  }
+
+  // The first "PATH" entry where program is a program: an empty entry is
+  // the working directory; an entry too long for a name is passed over.
+  static bool searchPath(const std::string &path, const std::string &program,
+                         std::string *candidate) {
+    size_t at = 0;
+    for (;;) {
+      size_t colon = path.find(':', at);
+      std::string entry = path.substr(at, colon == std::string::npos ? colon : colon - at);
+      std::string name = entry.empty() ? program : entry + "/" + program;
+      if (name.size() < fullLimit && isProgram(name)) {
+        *candidate = name;
+        return true;
+      }
+      if (colon == std::string::npos)
+        return false;
+      at = colon + 1;
+    }
+  }
+
+  // The identity check: the system tells both files, and they differ.
+  static bool isAnotherFile(const std::string &candidate) {
+    if (!files.hasRecord)
+      return false;
+    FakeLookup found = fakeLookUp(candidate, true), running = fakeLookUp(files.record, true);
+    return found.found && running.found && found.path != running.path;
+  }
+
+  void registerProgram(bool hasArgv0, const std::string &name) {
+    if (!hasArgv0 || name.empty()) {
+      expected.lines.push_back("cannot register a NULL or empty program name.");
+      return;
+    }
+    if (name.find_first_of("/\\") != std::string::npos) {
+      if (name.size() >= fullLimit)
+        refuse("The program path");
+      else
+        findInstallation(name, Record::whenNothingFound);
+      return;
+    }
+    if (name.size() + 4 >= fullLimit) {
+      refuse("The program name");
+      return;
+    }
+    std::string afterName = lastName(name);
+    size_t dot = afterName.rfind('.');
+    bool extension = dot != std::string::npos && dot + 1 < afterName.size();
+    auto &environment = qvfuzz::fakeVariables();
+    auto path = environment.find("PATH");
+    if (path == environment.end() || path->second.empty()) {
+      expected.lines.push_back("Unable to get the PATH environment variable.");
+      return;
+    }
+    std::string candidate;
+    if (!(!extension && searchPath(path->second, name, &candidate)) &&
+        !searchPath(path->second, extension ? name : name + ".exe", &candidate)) {
+      findInstallation(".", Record::whenNothingFound);
+      return;
+    }
+    findInstallation(candidate,
+                     isAnotherFile(candidate) ? Record::instead : Record::whenNothingFound);
+  }
+};
+
+std::string nameOf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
 std::string withChild(const std::string &directory, const std::string &child) {
   return !directory.empty() && directory.back() == '/' ? directory + child
@@ -191,407 +683,6 @@ struct Inputs {
   std::vector<std::string> args;
   qvfuzz::HeapPlan plan;
 };
-
-// The answer, '/' only.
-struct Answer {
-  std::string root, type, tools;
-};
-
-// Which start path the locator walks, as the route's rules say.
-enum class Route {
-  unknown, // not modelled (a name with ':', a record in the \\?\ form)
-  none,    // nothing to start from: reported
-  start,   // start is walked; the record only when that finds nothing
-  record,  // the record is walked, its answer taken only in a layout
-};
-
-struct Plan {
-  Route route = Route::unknown;
-  std::string start;
-};
-
-// The entries of a "PATH" value, empty ones included.
-std::vector<std::string> pathEntries(const std::string &path) {
-  std::vector<std::string> entries;
-  size_t at = 0;
-  for (size_t colon; (colon = path.find(':', at)) != std::string::npos; at = colon + 1)
-    entries.push_back(path.substr(at, colon - at));
-  entries.push_back(path.substr(at));
-  return entries;
-}
-
-// The first "PATH" entry where name is a program, as a POSIX shell looks:
-// an empty entry is the working directory.
-bool firstOnPath(const std::string &path, const std::string &name, std::string *found) {
-  for (const std::string &entry : pathEntries(path)) {
-    std::string candidate = entry.empty() ? name : entry + "/" + name;
-    if (candidate.size() < 1024 && isProgramAt(candidate)) {
-      *found = candidate;
-      return true;
-    }
-  }
-  return false;
-}
-
-// The identity check: the system says the file found is not the running
-// program.
-bool isAnotherFile(const std::string &candidate) {
-  if (!files.hasRecord || files.record.size() >= FN_PATH_SIZE)
-    return false;
-  FakeLookup found = fakeLookUp(candidate, true), running = fakeLookUp(files.record, true);
-  return found.found && running.found && found.path != running.path;
-}
-
-Plan planRoute(const Inputs &inputs) {
-  Plan plan;
-  if (!inputs.hasArgv0 || inputs.argv0.empty()) {
-    plan.route = Route::none;
-    return plan;
-  }
-  const std::string &name = inputs.argv0;
-  if (name.find_first_of("/\\") != std::string::npos) {
-    plan.route = Route::start;
-    plan.start = name;
-    return plan;
-  }
-  bool plainRecord = !files.hasRecord || files.record.find('?') == std::string::npos;
-  if (name.find(':') != std::string::npos || name.size() > 200 || !plainRecord)
-    return plan;
-  // An extension: what follows the last '.'.
-  size_t dot = name.rfind('.');
-  bool extension = dot != std::string::npos && dot + 1 < name.size();
-  auto &environment = qvfuzz::fakeVariables();
-  auto path = environment.find("PATH");
-  if (path == environment.end() || path->second.empty()) {
-    plan.route = Route::none;
-    return plan;
-  }
-  // The name as written first: the file a shell runs; ".exe" added only
-  // to a name without an extension, and only when no entry holds the name.
-  std::string candidate;
-  if (!firstOnPath(path->second, name, &candidate) &&
-      (extension || !firstOnPath(path->second, name + ".exe", &candidate))) {
-    plan.route = Route::record;
-    return plan;
-  }
-  if (isAnotherFile(candidate)) {
-    plan.route = Route::record;
-    return plan;
-  }
-  plan.route = Route::start;
-  plan.start = candidate;
-  return plan;
-}
-
-// A start path the model reads as the locator does: no drive or \\?\ form,
-// no share name, no trailing separator; relative only with a working
-// directory, and no ':' in its full form either.
-bool isModelled(const std::string &path) {
-  std::string native = slashed(path);
-  return !native.empty() && native.find_first_of(":?") == std::string::npos &&
-         native.compare(0, 2, "//") != 0 && native.back() != '/' &&
-         (native[0] == '/' || files.cwdReadable) &&
-         fakeAbsolute(native).find(':') == std::string::npos && fakeAbsolute(native).size() < 300;
-}
-
-// The start path the plan walks, when the model reads it.
-bool walkedStart(const Plan &plan, std::string *start) {
-  if (plan.route == Route::start)
-    *start = plan.start;
-  else if (plan.route == Route::record && files.hasRecord && files.record.size() < 512)
-    *start = files.record;
-  else
-    return false;
-  return isModelled(*start);
-}
-
-// The fallbacks name this type (true when MORENV decides: not modelled).
-bool fallbackGives(const std::string &type) {
-  auto &environment = qvfuzz::fakeVariables();
-  auto install = environment.find("QUORVEL_INSTALL_DIR");
-  auto morenv = environment.find("MORENV");
-  unsigned mode = 0;
-  if (install != environment.end())
-    return type == lastComponent(fallbackDirectory(install->second));
-  if (morenv != environment.end() &&
-      fakeFileMode(madeFull(morenv->second).c_str(), &mode) == 0 &&
-      (mode & PL_TYPE_MASK) == PL_REGULAR)
-    return true;
-  return files.cwdReadable && files.cwd.size() < FN_PATH_SIZE &&
-         type == lastComponent(fallbackDirectory(files.cwd));
-}
-
-// The answer's tools directory holds a folder where the locator is: the
-// type directory of a hit in a layout.
-bool toolsHoldLocator(const Answer &answer) {
-  FakeLookup tools = fakeLookUp(answer.tools, true);
-  if (!tools.found)
-    return false;
-  for (const auto &[path, entry] : files.entries)
-    if (directoryOf(path) == tools.path && path != "/" &&
-        isProgramAt(path + "/basefind.exe"))
-      return true;
-  return false;
-}
-
-// A locator with no link on its path sits two levels below the type
-// directory the answer names: a hit taken where it sits.
-bool locatorWhereAnswerSits(const Answer &answer) {
-  for (const std::string &locator : locatorEntries()) {
-    if (files.entries[locator].link)
-      continue;
-    std::string typeDirectory = directoryOf(directoryOf(locator));
-    if (fakeAbsolute(answer.root) == directoryOf(directoryOf(typeDirectory)) &&
-        answer.type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)))
-      return true;
-  }
-  return false;
-}
-
-// A text the locator reads otherwise than POSIX does: with a ':' (a drive
-// to the locator: "C:/x", and "a/b:/c" taken for a full path), or opening
-// with two separators (a share root "//srv/sh/" when the root is found
-// above the type directory; one root "/" to POSIX).
-bool readOtherwise(const std::string &text) {
-  return text.find(':') != std::string::npos ||
-         (text.size() >= 2 && FNIsSeparator(text[0]) && FNIsSeparator(text[1]));
-}
-
-// Such a text where the locator may take a path from: the start path, the
-// record, a link's target, a "PATH" entry, a fallback variable.
-bool readOtherwiseOnTheWay(const Inputs &inputs) {
-  auto &environment = qvfuzz::fakeVariables();
-  std::vector<std::string> texts = {inputs.argv0, files.record};
-  for (const char *name : {"QUORVEL_INSTALL_DIR", "MORENV"})
-    if (environment.count(name) != 0)
-      texts.push_back(environment[name]);
-  if (environment.count("PATH") != 0)
-    for (const std::string &entry : pathEntries(environment["PATH"]))
-      texts.push_back(entry);
-  for (const auto &[path, entry] : files.entries)
-    texts.push_back(entry.target);
-  for (const std::string &text : texts)
-    if (readOtherwise(text))
-      return true;
-  return false;
-}
-
-// Every answer has a source (see the opening comment).
-void checkSource(const Plan &plan, const Answer &answer, const std::string &trace) {
-  if (answer.root.find(':') != std::string::npos)
-    return;
-  bool fromRecord = plan.route == Route::record;
-  FUZZ_CHECK(toolsHoldLocator(answer) || (!fromRecord && locatorWhereAnswerSits(answer)) ||
-                 fallbackGives(answer.type),
-             trace + (fromRecord ? ": the record's answer is in no layout and no fallback's"
-                                 : ": the answer has no locator and is no fallback's"));
-}
-
-// The locator beside the start path: the walk's first probe hits.
-void checkFirstProbe(const Plan &plan, const Answer *answer, const std::string &trace) {
-  std::string start;
-  if (!walkedStart(plan, &start))
-    return;
-  std::string full = fakeAbsolute(start);
-  if (full == "/" || !isProgramAt(withChild(directoryOf(full), "basefind.exe")))
-    return;
-  std::string hit = withChild(directoryOf(full), "basefind.exe");
-  std::string typeDirectory = directoryOf(directoryOf(full));
-  bool inLayout = nameOf(directoryOf(typeDirectory)) == "tools";
-  bool linkFree = !fakeLookUp(hit, true).linkMet;
-  bool fromRecord = plan.route == Route::record;
-  if (inLayout || (linkFree && !fromRecord)) {
-    std::string expectedRoot = directoryOf(directoryOf(typeDirectory));
-    FUZZ_CHECK(answer != nullptr, trace + ": no answer, with the locator beside the start path");
-    FUZZ_CHECK(answer->type == (typeDirectory == "/" ? "" : nameOf(typeDirectory)),
-               trace + ": the locator beside the start path gives another type");
-    FUZZ_CHECK(answer->root == expectedRoot,
-               trace + ": the locator beside the start path gives root " + shown(expectedRoot));
-  } else if (linkFree && answer != nullptr) {
-    FUZZ_CHECK(fallbackGives(answer->type),
-               trace + ": the record beside a locator outside a layout was taken");
-  }
-}
-
-// Short paths and targets, so that the locator's buffers hold every path
-// of a walk.
-bool withinBudget(const std::string &start) {
-  size_t targets = 0, longest = 0;
-  for (const auto &[path, entry] : files.entries) {
-    longest = std::max(longest, path.size());
-    targets += entry.target.size();
-  }
-  return fakeAbsolute(start).size() + targets + longest < 400;
-}
-
-// The files a walk from full can reach: every probe (basefind.exe, and
-// pcb/bin/basefind.exe below) from every directory the system's lookup of
-// full stands in, and of each probe that hits, and every folder above
-// those.  The walk reads its paths from these lookups, one link at a time,
-// so it probes nowhere else; the kernel's lookup is all this knows of links.
-// *links: the links those lookups follow, which the walk's 40 hops cover.
-std::set<std::string> reachableLocators(const std::string &full, int *links = nullptr) {
-  std::set<std::string> places, hits;
-  std::vector<std::string> unprobed;
-  int followed = 0;
-  auto pass = [&](const std::string &path) {
-    std::vector<std::string> passed;
-    followed += fakeLookUp(path, true, &passed).links;
-    for (std::string place : passed)
-      for (;; place = directoryOf(place)) {
-        if (places.insert(place).second)
-          unprobed.push_back(place);
-        if (place == "/")
-          break;
-      }
-  };
-  pass(full);
-  while (!unprobed.empty()) {
-    std::string place = unprobed.back();
-    unprobed.pop_back();
-    for (const char *probe : {"basefind.exe", "pcb/bin/basefind.exe"}) {
-      std::string path = withChild(place, probe);
-      FakeLookup hit = fakeLookUp(path, true);
-      if (hit.found && isProgramAt(hit.path) && hits.insert(hit.path).second)
-        pass(path);
-    }
-  }
-  if (links != nullptr)
-    *links = followed;
-  return hits;
-}
-
-// A probe from a folder of path, or one above, hits.
-bool probesHitAbove(const std::string &path) {
-  for (std::string place = directoryOf(path);; place = directoryOf(place)) {
-    if (isProgramAt(withChild(place, "basefind.exe")) ||
-        isProgramAt(withChild(place, "pcb/bin/basefind.exe")))
-      return true;
-    if (place == "/")
-      return false;
-  }
-}
-
-// What a walk from start must give when it reaches one locator only, and a
-// hit is certain: a probe above start as written hits, or one above the
-// file the system resolves it to, which the walk reaches by following the
-// links on the way, one at a time.
-void checkReachedLocator(const std::string &start, const std::string &locator, int links,
-                         bool fromRecord, const Answer *answer, const std::string &trace) {
-  std::string folder = directoryOf(locator), typeDirectory = directoryOf(folder);
-  std::string full = fakeAbsolute(start);
-  FakeLookup file = fakeLookUp(full, true);
-  if (typeDirectory == "/" || links > 40 || !withinBudget(start) ||
-      (!probesHitAbove(full) && !(file.found && file.path != "/" && probesHitAbove(file.path))))
-    return;
-  bool inLayout = nameOf(directoryOf(typeDirectory)) == "tools";
-  // With no link to the folder, the type directory or the one above, a hit
-  // is in a layout exactly when the locator's own place is.
-  bool clean = true;
-  for (const auto &[path, entry] : files.entries) {
-    if (!entry.link || !isReachable(path))
-      continue;
-    FakeLookup reached = fakeLookUp(path, true);
-    if (reached.found && (reached.path == folder || reached.path == typeDirectory ||
-                          reached.path == directoryOf(typeDirectory)))
-      clean = false;
-  }
-  std::string what = trace + ": " + (fromRecord ? "the record" : "the start path") +
-                     " leads to the one locator it reaches, " + shown(locator);
-  if (answer == nullptr) {
-    FUZZ_CHECK(fromRecord && !inLayout, what + ", and no answer");
-    return;
-  }
-  // A hit in a layout: the tools directory holds a folder the system
-  // resolves to the locator's.
-  bool holdsFolder = false;
-  FakeLookup tools = fakeLookUp(answer->tools, true);
-  for (const auto &[path, entry] : files.entries)
-    if (tools.found && directoryOf(path) == tools.path && fakeLookUp(path, true).path == folder)
-      holdsFolder = true;
-  // A hit taken where it sits: the locator's own root and type.
-  bool itsOwn = fakeAbsolute(answer->root) == directoryOf(directoryOf(typeDirectory)) &&
-                answer->type == nameOf(typeDirectory);
-  if (fromRecord) {
-    if (inLayout)
-      FUZZ_CHECK(holdsFolder, what + " in a layout, but the answer is not there");
-    else if (clean)
-      FUZZ_CHECK(fallbackGives(answer->type), what + " outside a layout, but it was taken");
-    else
-      FUZZ_CHECK(holdsFolder || fallbackGives(answer->type), what + ": not its answer");
-  } else if (clean) {
-    FUZZ_CHECK(inLayout ? holdsFolder : itsOwn, what + ", but the answer is not its own");
-  } else {
-    FUZZ_CHECK(holdsFolder || itsOwn, what + ", but the answer is not its own");
-  }
-}
-
-// The walk from the record (rule of the route: taken only in a layout).
-void checkRecordWalk(const Answer *answer, const std::string &trace) {
-  if (!files.hasRecord || files.record.size() >= 512) {
-    if (answer != nullptr)
-      FUZZ_CHECK(fallbackGives(answer->type),
-                 trace + ": no record to walk, and not the fallbacks' answer");
-    return;
-  }
-  if (!isModelled(files.record))
-    return;
-  int links;
-  std::set<std::string> hits = reachableLocators(fakeAbsolute(files.record), &links);
-  if (hits.empty() && answer != nullptr)
-    FUZZ_CHECK(fallbackGives(answer->type),
-               trace + ": the record reaches no locator, and not the fallbacks' answer");
-  if (hits.size() == 1)
-    checkReachedLocator(files.record, *hits.begin(), links, true, answer, trace);
-}
-
-// Every ".." of every link's target comes before its names.  The locator
-// reads a ".." after a name as the name's lexical parent, which is another
-// folder when the name is itself a link; there the system's lookups do not
-// tell where the walk goes.
-bool dotsOnlyLead() {
-  for (const auto &[path, entry] : files.entries) {
-    bool named = false;
-    for (const std::string &part : fakeComponents(slashed(entry.target))) {
-      if (part == ".." && named)
-        return false;
-      named = named || (!part.empty() && part != "." && part != "..");
-    }
-  }
-  return true;
-}
-
-// Where the route's start path leads, by the system's lookups.
-void checkRoute(const Plan &plan, const Answer *answer, const std::string &trace) {
-  if (!dotsOnlyLead())
-    return;
-  if (plan.route == Route::record) {
-    checkRecordWalk(answer, trace);
-    return;
-  }
-  if (plan.route != Route::start || !isModelled(plan.start))
-    return;
-  int links;
-  std::set<std::string> hits = reachableLocators(fakeAbsolute(plan.start), &links);
-  if (hits.empty())
-    checkRecordWalk(answer, trace); // the walk finds nothing
-  else if (hits.size() == 1)
-    checkReachedLocator(plan.start, *hits.begin(), links, false, answer, trace);
-}
-
-// With no locator anywhere, the fallbacks decide.
-void checkFallbacks(const Answer &answer, const std::string &trace) {
-  if (locatorEntries().empty()) {
-    auto &environment = qvfuzz::fakeVariables();
-    auto install = environment.find("QUORVEL_INSTALL_DIR");
-    if (install != environment.end() ||
-        (files.cwdReadable && files.cwd.size() < FN_PATH_SIZE))
-      FUZZ_CHECK(fallbackGives(answer.type),
-                 trace + (install != environment.end()
-                              ? ": not the type QUORVEL_INSTALL_DIR names"
-                              : ": not the type the working directory names"));
-  }
-}
 
 std::string treeText() {
   std::string text;
@@ -628,7 +719,7 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
     for (const char *value : {kelRoot, kelShare, kelTools, kelRShare})
       FUZZ_CHECK(!qvfuzz::mixesStyles(value), trace + ": mixed separators in " + shown(value));
     // A full path begins with a separator, or a drive and a separator.
-    FUZZ_CHECK(FNIsRooted(root.c_str()), trace + ": the root is not a full path");
+    FUZZ_CHECK(isRootedText(slashed(root)), trace + ": the root is not a full path");
     std::string rootSlashed = slashed(root);
     for (const std::string &part : fakeComponents(rootSlashed.substr(1)))
       FUZZ_CHECK(part != "." && part != "..", trace + ": the root is not in normal form");
@@ -641,23 +732,26 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   }
   if (allocationFailed)
     return;
-  // A refusal of a long text is an answer the rules allow.
-  if (!all && err.find("too long") != std::string::npos)
+  // What the locator must print: the model's lines, in order, and its
+  // answer; "getwd error" as often as the working directory is asked for,
+  // when it cannot be read.
+  LocatorModel model;
+  model.registerProgram(inputs.hasArgv0, inputs.argv0);
+  std::vector<std::string> reported;
+  for (const std::string &line : lines)
+    if (line != "getwd error" || workingDirectoryKnown())
+      reported.push_back(line);
+  std::string said;
+  for (const std::string &line : model.expected.lines)
+    said += shown(line) + " ";
+  FUZZ_CHECK(reported == model.expected.lines, trace + ": the model reports " + said);
+  if (!model.expected.answered) {
+    FUZZ_CHECK(!all, trace + ": an answer where the model has none");
     return;
-
-  Plan plan = planRoute(inputs);
-  Answer answer;
-  if (all)
-    answer = {slashed(kelRoot), kelType, slashed(kelTools)};
-  const Answer *given = all ? &answer : nullptr;
-  bool modelled = !readOtherwiseOnTheWay(inputs);
-  if (all && modelled)
-    checkSource(plan, answer, trace);
-  checkFirstProbe(plan, given, trace);
-  if (modelled)
-    checkRoute(plan, given, trace);
-  if (all)
-    checkFallbacks(answer, trace);
+  }
+  const Expected &e = model.expected;
+  FUZZ_CHECK(all && slashed(kelRoot) == e.root && e.type == kelType,
+             trace + ": the model's answer is root " + shown(e.root) + " type " + shown(e.type));
 }
 
 void checkBuilders(const char *name, const char *path, bool tools, bool allocationFailed,
