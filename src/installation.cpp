@@ -3,7 +3,7 @@
  * order they run; its mechanics sit beside it: the search's buffers
  * (search_path.h), following symbolic links one hop at a time
  * (symbolic_links.h), and the five values with the builders over them
- * (installation_values.h).
+ * (installation_values_internal.h, quorvel/installation_values.h).
  *
  * The rules of the search, in the words of the trace's lines:
  *  1. The start path is argv[0] when it holds a separator.  A bare name is
@@ -88,7 +88,7 @@
 #include <string.h>
 
 #include "directories_internal.h"
-#include "installation_values.h"
+#include "installation_values_internal.h"
 #include "path_core.h"
 #include "path_texts_internal.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
  *
  * Sections: state; setting the values; builders.
  */
-#include "installation_values.h"
+#include "installation_values_internal.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,7 +11,7 @@
 #include "path_core.h"
 #include "platform/platform.h"
 #include "quorvel/directories.h"
-#include "quorvel/installation.h"
+#include "quorvel/installation_values.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
 #include "search_path.h"

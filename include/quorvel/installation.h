@@ -1,6 +1,6 @@
 /* installation.h - the installation locator: finding the installation a
- * program was started from, the five directory values, and the path
- * builders over them.
+ * program was started from; the five directory values it sets and the
+ * path builders over them come with it (installation_values.h).
  *
  * An installation holds root/tools/<type>/bin/basefind.exe; the share tree
  * of a type is root/share/<type>.
@@ -9,12 +9,6 @@
  * with the program's start path; then the builders and INType as often as
  * wanted.  Before that, and when the installation could not be found, the
  * values are null and the builders give null.
- *
- * Buffers: the directory values are heap texts of the locator's that live
- * for the process; the caller must not change or free them.  Each builder
- * has one buffer of its own, grown to fit: its result stays valid until the
- * same builder is called again, and other builders leave it alone.
- * INShareFile2 exists so that two share paths can be held at once.
  *
  * Example, the program started as /i/tools/pcb/bin/basefind.exe:
  *   kelRoot /i   kelType pcb   kelShare /i/share/pcb   kelTools /i/tools/pcb
@@ -29,18 +23,11 @@
 #define QUORVEL_INSTALLATION_H
 
 #include "quorvel/export.h"
+#include "quorvel/installation_values.h" /* the five values and the builders */
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* ---- Directory values -------------------------------------------------- */
-
-QUORVEL_EXPORT extern char *kelRoot;   /* absolute installation root */
-QUORVEL_EXPORT extern char *kelShare;  /* root/share/type */
-QUORVEL_EXPORT extern char *kelTools;  /* root/tools/type */
-QUORVEL_EXPORT extern char *kelRShare; /* share/type, relative */
-QUORVEL_EXPORT extern char *kelType;   /* the type directory's name */
 
 /* ---- Finding the installation ------------------------------------------ */
 
@@ -71,26 +58,6 @@ QUORVEL_EXPORT void INFindInstallation(const char *path);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */
 QUORVEL_EXPORT void INFatal(const char *message);
-
-/* ---- Builders ---------------------------------------------------------- */
-
-/* base joined with name in *buffer (grown to fit; *capacity its size, both
- * the caller's, the buffer from the platform heap); name itself when it
- * begins with '/'; null when no buffer can be had or base is absent.
- *   /r/share/pcb + bin => /r/share/pcb/bin    C:\r + bin/x => C:\r\bin\x */
-QUORVEL_EXPORT const char *INBuildPath(char **buffer, int *capacity,
-                                       const char *base, const char *name);
-/* name under kelShare, kelTools, kelRShare or kelRoot, in the builder's own
- * buffer (valid until that builder is called again). */
-QUORVEL_EXPORT const char *INShareFile(const char *name);
-QUORVEL_EXPORT const char *INShareFile2(const char *name); /* a second share buffer */
-QUORVEL_EXPORT const char *INToolsFile(const char *name);
-QUORVEL_EXPORT const char *INRelShareFile(const char *name);
-QUORVEL_EXPORT const char *INRootFile(const char *name);
-/* kelType, or null before the installation is found. */
-QUORVEL_EXPORT const char *INType(void);
-/* "kelShare  = <value>\n" and the other four values on standard output. */
-QUORVEL_EXPORT void INListDirs(void);
 
 #ifdef __cplusplus
 }

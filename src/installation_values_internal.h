@@ -1,7 +1,7 @@
-/* installation_values.h - setting the five directory values the path
+/* installation_values_internal.h - setting the five directory values the path
  * builders join from (installation_values.cpp). */
-#ifndef QUORVEL_INSTALLATION_VALUES_H
-#define QUORVEL_INSTALLATION_VALUES_H
+#ifndef QUORVEL_INSTALLATION_VALUES_INTERNAL_H
+#define QUORVEL_INSTALLATION_VALUES_INTERNAL_H
 
 namespace quorvel::internal {
 
@@ -19,4 +19,4 @@ void INSetValues(const char *type, const char *root);
 
 using quorvel::internal::INSetValues;
 
-#endif /* QUORVEL_INSTALLATION_VALUES_H */
+#endif /* QUORVEL_INSTALLATION_VALUES_INTERNAL_H */
