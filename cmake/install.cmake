@@ -139,6 +139,10 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_QV_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
   set(CPACK_QV_DATAROOTDIR "${CMAKE_INSTALL_DATAROOTDIR}")
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake")
+  # The same commit packs the same bytes: cpack-options.cmake takes the
+  # packages' time from the last commit, and cmake/reproducible-packages.cmake
+  # packs each package again in a fixed order, with fixed owners and modes.
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible-packages.cmake")
   # Windows: a .zip and an installer instead (cmake/windows-package.cmake).
   if(WIN32)
     include("${PROJECT_SOURCE_DIR}/cmake/windows-package.cmake")
