@@ -13,3 +13,22 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX "/usr/lib/basefind")
   set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_QV_SOURCE_DIR}/cmake/deb-layout.cmake")
 endif()
+# The Windows installer lists the staged files in order of name
+# (cmake/nsis/files.cmake).
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_QV_SOURCE_DIR}/cmake/nsis/files.cmake")
+endif()
+
+# Reproducible packages: every time in them is SOURCE_DATE_EPOCH, the
+# builder's if set, else the time of the last commit; the archive writers
+# and cmake/reproducible-packages.cmake read it from cpack's environment.  A
+# source tree without git history and without SOURCE_DATE_EPOCH packs with
+# the build's times, as cpack does by itself.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "${CPACK_QV_SOURCE_DIR}" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE failed ERROR_QUIET)
+  if(NOT failed AND epoch MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  endif()
+endif()

@@ -8,6 +8,9 @@
 #   /usr/share/doc/basefind         -> the licence and the changelog
 #   /usr/lib/cmake/quorvel          -> the CMake package: find_package(quorvel)
 #   /usr/lib/pkgconfig/quorvel.pc   a copy naming the tree: pkg-config quorvel
+#   /usr/share/bash-completion/completions/basefind, /usr/share/zsh/vendor-completions/_basefind,
+#   /usr/share/fish/vendor_completions.d/basefind.fish
+#                                   -> the shell completion: on at once
 #
 # All are relative links but quorvel.pc: pkg-config reads a .pc against the
 # place it found it in, a link's own, so that one names the tree outright.
@@ -35,6 +38,12 @@ link_into(/usr/bin/basefind "tools/${CPACK_QV_TOOL_TYPE}/bin/basefind.exe")
 link_into(/usr/share/man/man1/basefind.1 "${CPACK_QV_MANDIR}/man1/basefind.1")
 link_into(/usr/share/doc/basefind "${CPACK_QV_DOCDIR}")
 link_into(/usr/lib/cmake/quorvel "${CPACK_QV_LIBDIR}/cmake/quorvel")
+set(share "${CPACK_QV_DATAROOTDIR}")
+link_into(/usr/share/bash-completion/completions/basefind
+          "${share}/bash-completion/completions/basefind")
+link_into(/usr/share/zsh/vendor-completions/_basefind "${share}/zsh/site-functions/_basefind")
+link_into(/usr/share/fish/vendor_completions.d/basefind.fish
+          "${share}/fish/vendor_completions.d/basefind.fish")
 
 set(pc "${stage}${tree}/${CPACK_QV_LIBDIR}/pkgconfig/quorvel.pc")
 if(EXISTS "${pc}")

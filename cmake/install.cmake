@@ -12,6 +12,9 @@
 #   lib/pkgconfig/quorvel.pc        pkg-config --cflags --libs quorvel
 #   share/man/man1/basefind.1
 #   share/doc/basefind/             LICENSE, CHANGELOG.md
+#   share/bash-completion/completions/basefind, share/zsh/site-functions/_basefind,
+#   share/fish/vendor_completions.d/basefind.fish
+#                                   on POSIX, shell completion (completion/)
 #
 # tools/ and share/ sit directly in the prefix, whatever GNUInstallDirs says:
 # the locator finds the installation by that layout.  The type is pcb unless
@@ -94,6 +97,16 @@ if(QV_BUILD_TOOL)
     file(MAKE_DIRECTORY "${QV_PACKAGE_DIR}/bin")
     file(CREATE_LINK "${QV_TOOL_LINK}" "${QV_PACKAGE_DIR}/bin/basefind" SYMBOLIC)
     install(FILES "${QV_PACKAGE_DIR}/bin/basefind" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    # Shell completion, each file where its shell looks below a prefix: with
+    # the default /usr/local, bash-completion and zsh find theirs there with
+    # no setting (fish and other prefixes: README.md, Shell completion).
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/basefind.bash"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
+            RENAME basefind)
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/_basefind"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions")
+    install(FILES "${PROJECT_SOURCE_DIR}/completion/basefind.fish"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d")
   endif()
 endif()
 
@@ -124,7 +137,12 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_QV_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
   set(CPACK_QV_MANDIR "${CMAKE_INSTALL_MANDIR}")
   set(CPACK_QV_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
+  set(CPACK_QV_DATAROOTDIR "${CMAKE_INSTALL_DATAROOTDIR}")
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake")
+  # The same commit packs the same bytes: cpack-options.cmake takes the
+  # packages' time from the last commit, and cmake/reproducible-packages.cmake
+  # packs each package again in a fixed order, with fixed owners and modes.
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible-packages.cmake")
   # Windows: a .zip and an installer instead (cmake/windows-package.cmake).
   if(WIN32)
     include("${PROJECT_SOURCE_DIR}/cmake/windows-package.cmake")

@@ -2,7 +2,8 @@
 ;
 ; NSIS.template.in, filled in by CPack, defines VERSION, PUBLISHER,
 ; TOOL_TYPE, LICENSE_FILE, STAGE (the staged installation), OUTFILE and the
-; macro RemoveInstalledFiles, then includes this file.
+; macros InstallFiles and RemoveInstalledFiles (nsis/files.cmake), then
+; includes this file.
 ;
 ; For one user, without administrator rights, the installer
 ;  1. removes the installation registered earlier for the user, wherever it
@@ -30,6 +31,9 @@ RequestExecutionLevel user
 ManifestSupportedOS all
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+; No file's build time in the installer, which would change with each
+; build: the installed files take the time they are installed at.
+SetDateSave off
 
 !include LogicLib.nsh
 !include WinMessages.nsh
@@ -343,9 +347,8 @@ Section "basefind" SecMain
   Call RemoveEarlierInstallation
 
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}/*"
-  ; NSIS copies no empty folder: the type's share tree starts empty.
-  CreateDirectory "$INSTDIR\share\${TOOL_TYPE}"
+  ; Every folder (the type's share tree starts empty) and file, in order.
+  !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   StrCpy $PathAdded ""
