@@ -1,6 +1,8 @@
 // fresh_locator.cpp - the locator and the directory service started afresh.
 #include "support/fresh_locator.h"
 
+#include <vector>
+
 #include "directories_internal.h"
 #include "quorvel/locator.h"
 #include "quorvel/paths.h"
@@ -8,10 +10,24 @@
 
 namespace qvtest {
 
+namespace {
+
+// A block the service held that the failing heap did not hand out (made
+// before a test installed it, by the system's heap, or the environment's
+// own text): whose it is cannot be told, so it is kept here, reachable,
+// rather than lost.
+void releaseOrKeep(const void *block) {
+  static std::vector<const void *> *kept = new std::vector<const void *>;
+  if (block != nullptr && !releaseIfOwned(block))
+    kept->push_back(block);
+}
+
+}  // namespace
+
 void startDirectoriesAfresh() {
   planHeap(HeapPlan{}); // DRHome below may start the service: nothing may fail
-  releaseIfOwned(DRHome(nullptr));
-  releaseIfOwned(CurrentDirBuffer);
+  releaseOrKeep(DRHome(nullptr));
+  releaseOrKeep(CurrentDirBuffer);
   DRStartAfresh();
 }
 
