@@ -105,10 +105,6 @@ void put(Line *line, const char *text) {
   }
 }
 
-} // namespace
-
-namespace {
-
 /* The prefix: the stem of startPath, else SYProgramName. */
 void nameProgram(const char *startPath) {
   trace.named = true;
