@@ -92,6 +92,14 @@ bool FNIsTidy(const char *path) {
   return true;
 }
 
+bool FNHasDotDot(const char *path) {
+  for (size_t i = 0; path[i] != '\0'; i++)
+    if ((i == 0 || FNIsSeparator(path[i - 1])) && path[i] == '.' && path[i + 1] == '.' &&
+        (path[i + 2] == '\0' || FNIsSeparator(path[i + 2])))
+      return true;
+  return false;
+}
+
 bool FNParentKeepingRoot(char *path) {
   size_t root = FNRootLength(path);
   size_t end = strlen(path);

@@ -34,6 +34,10 @@ inline bool FNIsRooted(const char *path) { return FNRootLength(path) > 0; }
  *   /a/b/ => true  a/.. => false     .x/..y => true */
 bool FNIsTidy(const char *path);
 
+/* True when a component of path is "..":
+ *   /a/../b => true   a\.. => true   /a/..b => false   /a/./b => false */
+bool FNHasDotDot(const char *path);
+
 /* Cuts path to its parent in place, keeping a root whole and dropping the
  * separators the cut leaves at the end:
  *   /a/b => /a   /a => /   C:\a => C:\   \\srv\sh\a => \\srv\sh\   a/b/ => a
@@ -65,6 +69,7 @@ bool FNPlainForm(char *out, size_t size, const char *path);
 
 using quorvel::internal::FNIsRooted;
 using quorvel::internal::FNIsSeparator;
+using quorvel::internal::FNHasDotDot;
 using quorvel::internal::FNIsTidy;
 using quorvel::internal::FNParentKeepingRoot;
 using quorvel::internal::FNPlainForm;

@@ -75,19 +75,6 @@ INFollow replaceWithTarget(INSearchPath *path, const char *folder, const Target 
 
 INFollow resolveFolder(INSearchPath *folder, INLinkHops *hops);
 
-/* True when a component of path is "..". */
-bool hasDotDot(const char *path) {
-  for (const char *at = path; *at != '\0';) {
-    const char *end = at;
-    while (*end != '\0' && !FNIsSeparator(*end))
-      end++;
-    if (end - at == 2 && at[0] == '.' && at[1] == '.')
-      return true;
-    at = *end != '\0' ? end + 1 : end;
-  }
-  return false;
-}
-
 /* INFullForm where ".." is read from where the components before it
  * really lead: out is built component by component from the root or the
  * working directory, and before each ".." its links are resolved.  A
@@ -147,7 +134,7 @@ INReading quorvel::internal::INFullForm(const char *path, INSearchPath *out, INL
                                         const char *what) {
   /* A drive (C:x), which POSIX reads as a name, keeps the lexical rules. */
   bool drive = !FNIsSeparator(path[0]) && FNRootLength(path, false) > 0;
-  if (PLPhysicalDotDot && !drive && hasDotDot(path))
+  if (PLPhysicalDotDot && !drive && FNHasDotDot(path))
     return readAsTheSystemDoes(path, out, hops, what);
   char full[FN_PATH_SIZE];
   const char *made = DRFullForm(path, full);

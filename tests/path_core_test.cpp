@@ -50,6 +50,18 @@ TEST(PathCore, Tidy) {
   }
 }
 
+TEST(PathCore, HasDotDot) {
+  struct Row { const char *path; bool dotDot; };
+  for (const Row &row : std::vector<Row>{
+           {"/a/../b", true}, {"a\\..", true},  {"..", true},     {"../a", true},
+           {"/a/b/..", true}, {"C:..\\x", false}, {"/a/..b", false}, {"/a/b..", false},
+           {"/a/./b", false}, {"/a/.../b", false}, {"", false},
+       }) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(FNHasDotDot(row.path), row.dotDot);
+  }
+}
+
 TEST(PathCore, ParentKeepingRoot) {
   struct Row { const char *path; bool cut; const char *parent; };
   for (const Row &row : std::vector<Row>{

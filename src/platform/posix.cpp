@@ -274,9 +274,11 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
 }
 
 /* Decision 14. */
-void ownerOf(const struct stat &status, PLOwner *owner) {
-  snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(status.st_uid));
+void nameOwner(uid_t uid, PLOwner *owner) {
+  snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(uid));
 }
+
+void ownerOf(const struct stat &status, PLOwner *owner) { nameOwner(status.st_uid, owner); }
 
 /* Decision 13: one stat gives both; decision 14: with the owner, lstat
  * first. */
@@ -316,7 +318,7 @@ int posixFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
 }
 
 int posixEffectiveOwner(PLOwner *owner) {
-  snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(geteuid()));
+  nameOwner(geteuid(), owner);
   return 0;
 }
 
