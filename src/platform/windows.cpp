@@ -82,6 +82,9 @@
  *     and TrustedInstaller (S-1-5-80-956008885-...).  A Windows program
  *     has no set-user-ID bit: it runs with its caller's rights, so it is
  *     never privileged.
+ * 12. ".." is read by its spelling: the system's own path layer
+ *     (GetFullPathName, and every call that takes a path) folds it before
+ *     the file system sees it, links or not (installation.cpp, rule 2).
  */
 #include "platform/platform.h"
 
@@ -681,9 +684,7 @@ const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
 const int PLShareRoots = 1;
-/* The system's own path layer (GetFullPathName, and every call that takes
- * a path) folds ".." by the spelling before the file system sees it: the
- * lexical reading is the system's here. */
+/* Decision 12. */
 const int PLPhysicalDotDot = 0;
 const char PLNativeSeparator = '\\';
 const int PLLargestExitStatus = INT_MAX;
