@@ -353,7 +353,8 @@ struct LocatorModel {
 
   // A path with ".." read as the system reads it: from the root or the
   // working directory, component by component, each ".." a step up from
-  // the folder the components before it really lead to.
+  // the folder the components before it lead to: where the last of them
+  // is a link, the folder it really leads to.
   Reading readPhysically(const std::string &path, std::string *out, const std::string &what) {
     if (isSep(path[0])) {
       *out = "/";
@@ -366,9 +367,17 @@ struct LocatorModel {
     }
     for (const std::string &part : fakeComponents(path)) {
       if (part == "..") {
-        Reading resolved = resolveFolder(*out);
-        if (resolved != Reading::made)
-          return resolved;
+        // After a link, from where it leads; after anything else, the
+        // folder before it, spelling kept.
+        std::string target;
+        bool refused;
+        if (readLink(*out, &target, &refused)) {
+          Reading resolved = resolveFolder(*out);
+          if (resolved != Reading::made)
+            return resolved;
+        } else if (refused) {
+          return Reading::refused;
+        }
         upKeepingRoot(*out);
       } else if (!part.empty() && part != ".") {
         bool separator = out->empty() || !isSep(out->back());

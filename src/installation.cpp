@@ -17,26 +17,31 @@
  *  2. The program path is made full and tidy, unless it is absolute and
  *     tidy already: then it is used as written, spelling kept.  A path in
  *     the \\?\ form is read as its plain form.  A ".." is read as the
- *     system reads it (PLPhysicalDotDot): on POSIX it steps up from where
- *     the components before it really lead, links resolved, in a start
- *     path, a "PATH" entry and a link's target alike; with no link before
- *     it, the spelling is kept.  The fallback values of rule 8 keep the
- *     lexical reading.
+ *     system reads it (PLPhysicalDotDot): on POSIX, after a link, it
+ *     steps up from where the link really leads, links resolved, in a
+ *     start path, a "PATH" entry and a link's target alike; after a folder
+ *     that is no link, it drops that folder and the spelling before it is
+ *     kept, whatever links came earlier.  The fallback values of rule 8
+ *     keep the lexical reading.
  *  3. From the program's directory upwards, every directory is probed for
  *     basefind.exe beside it and pcb\bin\basefind.exe below it, up to and
  *     including the root (a drive's C:\, a share's \\server\share\, or /),
  *     never above it.  The first hit gives the type directory: two levels
  *     above the hit.
  *  4. The trust rule: a hit is taken only when the answer it gives is made
- *     of files whose owners the program trusts: the hit as named (a link
- *     by its own owner), each folder from the hit's up to the type
- *     directory, and the root it gives, which on POSIX must not be
- *     writable by everyone.  Trusted are the user the program acts as, the
- *     system (the superuser; SYSTEM, Administrators, TrustedInstaller) and
- *     the owner of the running program's own file.  A hit that fails ends
- *     the search from the program (nothing above it is probed, and the
- *     system's record is not asked): the fallbacks decide, and one line on
- *     standard error names the file passed over and its owner.
+ *     of files whose owners the program trusts.  At every hit: the hit as
+ *     named (a link by its own owner) and each folder from the hit's up to
+ *     the type directory.  For a hit that is taken (rule 5, or rule 6 with
+ *     no link on its path): the root it gives, which on POSIX must not be
+ *     writable by everyone; a hit whose link is followed names no answer,
+ *     and the walk judges the hit it reaches.  Trusted are the user the
+ *     program acts as, the system (the superuser; SYSTEM, Administrators,
+ *     TrustedInstaller) and the owner of the running program's own file.
+ *     A file whose owner cannot be told is trusted only on a volume that
+ *     keeps no owners and holds the running program's own file too.  A
+ *     hit that fails ends the search from the program (nothing above it is
+ *     probed, and the system's record is not asked): the fallbacks decide,
+ *     and one line on standard error names the file passed over and why.
  *  5. The layout test: a type directory whose parent is named tools
  *     (root/tools/<type>) sits in an installation's layout, and the hit is
  *     taken as it is, link or not, with no read-link call: a locator linked
@@ -126,6 +131,8 @@ struct Trust {
   bool programOwnerAsked;  /* programOwner has been asked for */
   bool programOwnerKnown;  /* ... and the system told it */
   PLOwner programOwner;    /* the owner of the running program's file */
+  bool programVolumeAsked; /* programVolume has been asked for */
+  unsigned long long programVolume; /* the volume of the program's file; 0 unknown */
 };
 
 /* One search's state: the tool runs one search a process, the suite's
@@ -144,6 +151,7 @@ bool startFromPath(char *candidate, const char *name, PLFileIdentity *identity);
 Walk walkFromStart(INSearchPath *found, const char *path, bool onlyLayout);
 bool probeUpwards(INSearchPath *path, PLOwner *hitOwner);
 bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDirectory);
+bool isTrustedRoot(const char *typeDirectory);
 bool inInstallationLayout(const char *typeDirectory);
 Walk walkFollowingLinks(INSearchPath *path, bool *inLayout);
 bool walkFromRecord(INSearchPath *found, const char *why);
@@ -448,15 +456,17 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
       *inLayout = inInstallationLayout(path->text);
       if (*inLayout) {
         TRSay("\"", hit.text, "\" sits in an installation's layout", nullptr);
-        return Walk::found;
+        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
       }
       strcpy(start.text, hit.text);
       follow = INFollowFirstLink(&start, &search.hops);
       if (follow == INFollow::noLink) {
         TRSay("\"", hit.text, "\" sits outside an installation's layout and no link is on its path",
               nullptr);
-        return Walk::found;
+        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
       }
+      /* A hit whose link is followed names no answer: the walk that
+       * follows judges the hit it reaches, and that hit's root. */
     } else {
       follow = INFollowFirstLink(&start, &search.hops);
       if (follow == INFollow::noLink)
@@ -476,13 +486,28 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
 
 namespace {
 
+/* Whether the volume that keeps no owners is the one the running
+ * program's own file sits on. */
+bool isProgramsVolume(unsigned long long volume) {
+  Trust &trust = search.trust;
+  if (!trust.programVolumeAsked) {
+    trust.programVolumeAsked = true;
+    PLFileIdentity running;
+    trust.programVolume = DRProgramIdentity(&running) == 0 ? running.volume : 0;
+  }
+  return volume != 0 && volume == trust.programVolume;
+}
+
 /* Whether owner is one the program trusts: the system, the owner of the
  * running program's file, and, unless it runs privileged, the user it acts
- * as.  Each is asked of the system once, when first needed. */
+ * as.  A file with no owner is trusted only on a volume that keeps none
+ * and holds the running program too: whoever could write there could as
+ * well have replaced the program.  Each is asked of the system once, when
+ * first needed. */
 bool isTrustedOwner(const PLOwner &owner) {
   Trust &trust = search.trust;
   if (owner.name[0] == '\0')
-    return false; /* an owner that cannot be told is no one trusted */
+    return isProgramsVolume(owner.ownerlessVolume);
   if (PL.isSystemOwner(&owner))
     return true;
   if (!search.privileged) {
@@ -507,11 +532,16 @@ bool isTrustedOwner(const PLOwner &owner) {
 /* Says on standard error, and in the trace, that file was passed over:
  * for its owner, when owner is given, else for why. */
 bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr) {
-  if (owner != nullptr)
+  if (owner != nullptr && owner->name[0] != '\0') {
     TRWarn("passed over \"", file, "\": owned by ", owner->name,
            ", whom this program does not trust", nullptr);
-  else
-    TRWarn("passed over \"", file, "\": ", why, nullptr);
+    return false;
+  }
+  if (owner != nullptr)
+    why = owner->ownerlessVolume != 0
+              ? "it sits on a volume that keeps no owners, not the running program's"
+              : "its owner cannot be told";
+  TRWarn("passed over \"", file, "\": ", why, nullptr);
   return false;
 }
 
@@ -529,8 +559,9 @@ bool isTrustedFolder(const char *path, bool isRoot) {
   return true;
 }
 
-/* Rule 4: the hit (a probe's path, hitOwner its owner as named, from the
- * probe's own query) with the type directory it gives. */
+/* Rule 4, at every hit: the hit (a probe's path, hitOwner its owner as
+ * named, from the probe's own query) and each folder from the hit's up to
+ * the type directory. */
 bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDirectory) {
   if (!isTrustedOwner(hitOwner))
     return passOver(hit, nullptr, &hitOwner);
@@ -540,13 +571,20 @@ bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDire
   while (FNParentKeepingRoot(folder.text) && strlen(folder.text) >= typeLength)
     if (!isTrustedFolder(folder.text, false))
       return false;
-  /* The root the values will name: two levels above the type directory. */
-  strcpy(folder.text, typeDirectory);
-  FNParentKeepingRoot(folder.text);
-  FNParentKeepingRoot(folder.text);
-  if (!isTrustedFolder(folder.text, true))
+  TRSay("\"", hit, "\" and its folders have owners this program trusts", nullptr);
+  return true;
+}
+
+/* Rule 4, for a hit that is taken: the root its values will name, two
+ * levels above the type directory. */
+bool isTrustedRoot(const char *typeDirectory) {
+  INSearchPath root;
+  strcpy(root.text, typeDirectory);
+  FNParentKeepingRoot(root.text);
+  FNParentKeepingRoot(root.text);
+  if (!isTrustedFolder(root.text, true))
     return false;
-  TRSay("\"", hit, "\", its folders and its root have owners this program trusts", nullptr);
+  TRSay("root \"", root.text, "\" has an owner this program trusts", nullptr);
   return true;
 }
 

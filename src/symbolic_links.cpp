@@ -77,9 +77,9 @@ INFollow resolveFolder(INSearchPath *folder, INLinkHops *hops);
 
 /* INFullForm where ".." is read from where the components before it
  * really lead: out is built component by component from the root or the
- * working directory, and before each ".." its links are resolved.  A
- * component that is no link keeps its spelling, one that does not exist
- * too. */
+ * working directory, and a ".." after a link first resolves the links of
+ * the folder before it.  A component that is no link keeps its spelling,
+ * one that does not exist too. */
 INReading readAsTheSystemDoes(const char *path, INSearchPath *out, INLinkHops *hops,
                               const char *what) {
   char style = FNSeparatorOf(path);
@@ -103,7 +103,12 @@ INReading readAsTheSystemDoes(const char *path, INSearchPath *out, INLinkHops *h
       end++;
     size_t size = static_cast<size_t>(end - at);
     if (size == 2 && at[0] == '.' && at[1] == '.') {
-      INFollow resolved = resolveFolder(out, hops);
+      /* After a folder that is no link, ".." is the folder before it,
+       * whose spelling already leads where the system goes; after a link,
+       * the step is taken from where the link really leads. */
+      Target target;
+      INFollow link = readLinkAt(out->text, &target);
+      INFollow resolved = link == INFollow::followed ? resolveFolder(out, hops) : link;
       if (resolved == INFollow::refused)
         return INReading::refused;
       if (resolved == INFollow::ended)

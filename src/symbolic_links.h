@@ -40,8 +40,10 @@ enum class INReading {
  * links before it resolved (counted in *hops); a path with no ".." is
  * made full by DRFullForm's lexical
  * rules, and so is every path where the platform folds ".." by its
- * spelling.  With no link before a "..", the spelling is kept.
- *   /a/l/../x, with /a/l -> /b/c  =>  /b/x      /a/d/../x  =>  /a/x */
+ * spelling.  A ".." after a component that is no link drops it, whatever
+ * links came earlier, and the spelling before it is kept.
+ *   /a/l/../x, with /a/l -> /b/c  =>  /b/x      /a/d/../x  =>  /a/x
+ *   /s/t/d/../x, with /s -> /p  =>  /s/t/x */
 INReading INFullForm(const char *path, INSearchPath *out, INLinkHops *hops, const char *what);
 
 /* Follows the first symbolic link on path (full and tidy, a probe's hit

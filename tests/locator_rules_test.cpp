@@ -38,8 +38,10 @@ struct Answer {
 //   l path target              a symbolic link
 //   cwd path | nocwd           the working directory, or none readable
 //   self path                  the system's record of the running program
-//   own path owner             the entry's owner ("uid N"), links not followed
+//   own path [owner]           the entry's owner ("uid N"; none: it cannot be
+//                              told), links not followed
 //   w path                     everyone may write to the entry
+//   ownerless path             a volume that keeps no owners is mounted there
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
 struct Row {
@@ -85,13 +87,15 @@ void layOut(const std::vector<std::string> &lines) {
       std::string path = rest.substr(0, split);
       qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
       if (word == "own")
-        entry.owner = rest.substr(split + 1);
+        entry.owner = split == std::string::npos ? "" : rest.substr(split + 1);
       else
         entry.mode |= qvtest::fakeOthersWrite;
     } else if (word == "user") {
       system.effectiveUser = rest;
     } else if (word == "privileged") {
       system.privileged = true;
+    } else if (word == "ownerless") {
+      system.ownerlessVolumes.push_back(rest);
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -241,6 +245,13 @@ TEST_F(LocatorRules, StartPathMadeFullOrKept) {
       {"a '..' after a relative start's linked folder, read from the working directory",
        {otherInst, inst, "l /alias p/deep", "d /p/deep", "cwd /"},
        "alias/../i/tools/pcb/bin/basefind.exe", {"/p/i", "pcb"}, Answer{"/i", "pcb"}},
+      {"a '..' after a plain folder drops it, keeping a linked folder's spelling before it",
+       {"x /t/p/inst/tools/pcb/bin/basefind.exe", "d /t/p/inst/tools/cad", "l /t/suite p/inst",
+        workHere},
+       "/t/suite/tools/cad/../pcb/bin/basefind.exe", {"/t/suite", "pcb"}},
+      {"so does a '..' after a component that does not exist",
+       {"x /t/p/inst/tools/pcb/bin/basefind.exe", "l /t/suite p/inst", workHere},
+       "/t/suite/tools/gone/../pcb/bin/basefind.exe", {"/t/suite", "pcb"}},
   };
   for (const Row &row : rows)
     check(row);
@@ -324,6 +335,100 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1001, whom this "
         "program does not trust\n"},
        {}, true},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 4 judges a hit's root only where the hit is taken: a link the user
+// made in a scratch folder everyone writes to leads to the user's own
+// installation, while a plain copy or a planter's link there is refused.
+TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
+  const char *const own = "x /home/u/inst/tools/pcb/bin/basefind.exe";
+  const char *const scratch[] = {"w /tmp", "own /tmp uid 0"};
+  auto tree = [&](const std::vector<std::string> &lines) {
+    std::vector<std::string> all = {own, workHere};
+    all.insert(all.end(), lines.begin(), lines.end());
+    all.insert(all.end(), std::begin(scratch), std::end(scratch));
+    return all;
+  };
+  const Answer users = {"/home/u/inst", "pcb"};
+  const char *const link = "l /tmp/job/a/bin/basefind.exe /home/u/inst/tools/pcb/bin/basefind.exe";
+  const Row rows[] = {
+      {"the user's link three levels down a scratch folder", tree({link}),
+       "/tmp/job/a/bin/basefind.exe", users},
+      {"the same link found through PATH", tree({link, "PATH=/tmp/job/a/bin"}), "basefind",
+       users},
+      {"a relative target",
+       tree({"l /tmp/job/a/bin/basefind.exe ../../../../home/u/inst/tools/pcb/bin/basefind.exe"}),
+       "/tmp/job/a/bin/basefind.exe", users},
+      {"a chain of two of the user's links in the scratch folder",
+       tree({"l /tmp/job/a/bin/basefind.exe /tmp/job/b/bin/basefind.exe",
+             "l /tmp/job/b/bin/basefind.exe /home/u/inst/tools/pcb/bin/basefind.exe"}),
+       "/tmp/job/a/bin/basefind.exe", users},
+      {"a plain copy there is taken where it sits, so its root is judged",
+       tree({"x /tmp/job/a/bin/basefind.exe"}), "/tmp/job/a/bin/basefind.exe",
+       Answer{"/w", "dflt", "basefind: passed over \"/tmp\": everyone may write to it\n"}},
+      {"a planter's link there is judged as named before it is followed",
+       tree({link, "own /tmp/job/a/bin/basefind.exe uid 1001"}), "/tmp/job/a/bin/basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/tmp/job/a/bin/basefind.exe\": owned by uid 1001, whom "
+              "this program does not trust\n"}},
+      {"and so are the folders up to its type directory",
+       tree({link, "own /tmp/job/a uid 1001"}), "/tmp/job/a/bin/basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/tmp/job/a\": owned by uid 1001, whom this program does "
+              "not trust\n"}},
+      {"the installation the link leads to is judged in its turn",
+       tree({link, "own /home/u/inst uid 1001"}), "/tmp/job/a/bin/basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/home/u/inst\": owned by uid 1001, whom this program "
+              "does not trust\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// A file whose owner cannot be told is trusted only on a volume that keeps
+// no owners and holds the running program's own file: a suite run from a
+// stick finds its installation there, and nothing else goes unowned.
+TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
+  const char *const onStick = "/media/stick/suite/tools/pcb/bin/basefind.exe";
+  const std::string stick = std::string("x ") + onStick;
+  const Row rows[] = {
+      {"an installation on the running program's stick",
+       {"ownerless /media/stick", stick, workHere, std::string("self ") + onStick}, onStick,
+       {"/media/stick/suite", "pcb"}},
+      {"a program of the suite on the stick finds the locator there",
+       {"ownerless /media/stick", stick, "x /media/stick/suite/tools/cad/bin/viewer", workHere,
+        "self /media/stick/suite/tools/cad/bin/viewer"},
+       "/media/stick/suite/tools/cad/bin/viewer", {"/media/stick/suite", "pcb"}},
+      {"a stick that is not the running program's",
+       {"ownerless /media/stick", stick, workHere, "x /usr/bin/prog", "self /usr/bin/prog"},
+       onStick,
+       {"/w", "dflt",
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "volume that keeps no owners, not the running program's\n"}},
+      {"another volume that keeps no owners than the program's",
+       {"ownerless /media/stick", "ownerless /media/card", stick, workHere,
+        "x /media/card/prog", "self /media/card/prog"},
+       onStick,
+       {"/w", "dflt",
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "volume that keeps no owners, not the running program's\n"}},
+      {"no record of the running program: its volume cannot be told",
+       {"ownerless /media/stick", stick, workHere}, onStick,
+       {"/w", "dflt",
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "volume that keeps no owners, not the running program's\n"}},
+      {"on a volume that keeps owners, one that cannot be told is no one trusted",
+       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
+       "/i/tools/pcb/bin/basefind.exe",
+       {"/w", "dflt",
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\": its owner cannot be told\n"}},
+      {"nor a folder's", {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
+       "/i/tools/pcb/bin/basefind.exe",
+       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n"}},
   };
   for (const Row &row : rows)
     check(row);

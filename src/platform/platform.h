@@ -47,10 +47,14 @@ struct PLFileIdentity {
 
 /* Who owns a file, as the locator's trust rule compares owners: two files
  * have one owner when the names are equal.  "uid N" on POSIX; the owner's
- * SID in its text form (S-1-5-...) on Windows; "" when it cannot be had. */
+ * SID in its text form (S-1-5-...) on Windows; "" when it cannot be had.
+ * A file on a volume that keeps no owners (FAT, exFAT on Windows) has the
+ * name "" and that volume in ownerlessVolume, numbered as
+ * PLFileIdentity numbers volumes. */
 #define PL_OWNER_SIZE 192
 struct PLOwner {
   char name[PL_OWNER_SIZE];
+  unsigned long long ownerlessVolume; /* the volume keeping no owners; 0 none or unknown */
 };
 
 struct PLCalls {

@@ -55,7 +55,9 @@
  *     with lstat first, so that a file that is no link costs one call, and
  *     a link its own owner and then stat.  Everyone may write to a file
  *     with the others' write bit, sticky folder or not: anyone can make a
- *     name there that was not yet taken.
+ *     name there that was not yet taken.  Every file has an owner here: a
+ *     volume that keeps none (FAT) shows the owner its mount names, so no
+ *     file sits on an ownerless volume.
  * 15. A privileged process is one the kernel starts in secure mode: on
  *     Linux getauxval(AT_SECURE) (set-user-ID, set-group-ID, file
  *     capabilities, a security module's transition), on the BSDs and macOS
@@ -276,6 +278,7 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
 /* Decision 14. */
 void nameOwner(uid_t uid, PLOwner *owner) {
   snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(uid));
+  owner->ownerlessVolume = 0; /* decision 14 */
 }
 
 void ownerOf(const struct stat &status, PLOwner *owner) { nameOwner(status.st_uid, owner); }

@@ -68,10 +68,10 @@
  *     the target's.
  *  9. A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
  *     gives its files the owner "", whatever the system makes up for them
- *     (Everyone): no one vouches for such a file.  git decides the same
- *     way: a repository there is refused until the user names it safe.
- *     A hit there is passed over, and a program installed there runs on
- *     its fallbacks.
+ *     (Everyone), and names itself by its serial number in
+ *     ownerlessVolume, as a file's identity names it: no one vouches for
+ *     such a file, but one on the running program's own volume is as
+ *     trustworthy as the program (installation.cpp, rule 4).
  * 10. Everyone-writes is always 0: a folder any user may make entries in
  *     is POSIX's case (/tmp).  Here the planted folder is one made in a
  *     place any signed-in user may write to, such as C:\, and it is owned
@@ -558,24 +558,33 @@ bool sidText(PSID sid, PLOwner *owner) {
   return written >= 0 && static_cast<size_t>(written) < sizeof owner->name;
 }
 
-/* Decision 9: whether the volume that holds file keeps owners. */
-bool volumeKeepsOwners(HANDLE file) {
+/* Decision 9: whether the volume that holds file keeps owners; *serial
+ * receives its serial number. */
+bool volumeKeepsOwners(HANDLE file, DWORD *serial) {
   DWORD flags = 0;
-  if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+  *serial = 0;
+  if (!GetVolumeInformationByHandleW(file, nullptr, 0, serial, nullptr, &flags, nullptr, 0))
     return true; /* unknown: the owner the file has */
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 /* Decisions 8 and 9: the owner of the file opened with READ_CONTROL, in
- * owner; "" when it cannot be had. */
+ * owner; "" when it cannot be had, with the volume when that keeps no
+ * owners. */
 void ownerOfHandle(HANDLE file, PLOwner *owner) {
   owner->name[0] = '\0';
+  owner->ownerlessVolume = 0;
+  DWORD serial;
+  if (!volumeKeepsOwners(file, &serial)) {
+    owner->ownerlessVolume = serial;
+    return;
+  }
   PSID sid = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
                       nullptr, &descriptor) != ERROR_SUCCESS)
     return;
-  if (!volumeKeepsOwners(file) || !sidText(sid, owner))
+  if (!sidText(sid, owner))
     owner->name[0] = '\0';
   LocalFree(descriptor);
 }
@@ -592,7 +601,7 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
       *id = PLFileIdentity{};
     return 0;
   }
-  owner->name[0] = '\0';
+  *owner = PLOwner{};
   *id = PLFileIdentity{};
   HANDLE file = openForQuery(path, FILE_FLAG_OPEN_REPARSE_POINT, READ_CONTROL);
   if (file == INVALID_HANDLE_VALUE)

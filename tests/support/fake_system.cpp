@@ -143,6 +143,7 @@ int copyAnswer(const std::string &text, char *out, size_t size) {
 bool ownerInto(const std::string &name, PLOwner *owner) {
   if (name.size() >= sizeof owner->name)
     return false;
+  *owner = PLOwner{};
   memcpy(owner->name, name.c_str(), name.size() + 1);
   return true;
 }
@@ -179,7 +180,7 @@ int fakeFileIdentity(const char *path, PLFileIdentity *id) {
   FakeLookup found = fakeLookUp(path, true);
   if (!found.found)
     return -1;
-  id->volume = 7;
+  id->volume = fakeVolumeOf(found.path);
   id->index = found.path == "/" ? 1
                                 : 2 + static_cast<unsigned long long>(std::distance(
                                           files.entries.begin(), files.entries.find(found.path)));
@@ -193,8 +194,7 @@ int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner
     return -1;
   if (owner != nullptr) {
     FakeLookup named = fakeLookUp(path, false);
-    if (!named.found || !ownerInto(entryAt(named.path).owner, owner))
-      owner->name[0] = '\0';
+    *owner = named.found ? fakeOwnerOf(named.path) : PLOwner{};
   }
   if (fakeFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
@@ -206,10 +206,10 @@ int fakeFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
   FakeLookup found = fakeLookUp(path, true);
   if (!found.found)
     return -1;
-  const FakeEntry &entry = entryAt(found.path);
-  if (!ownerInto(entry.owner, owner))
+  *owner = fakeOwnerOf(found.path);
+  if (owner->name[0] == '\0' && owner->ownerlessVolume == 0)
     return -1;
-  *everyoneWrites = (entry.mode & fakeOthersWrite) != 0;
+  *everyoneWrites = (entryAt(found.path).mode & fakeOthersWrite) != 0;
   return 0;
 }
 
@@ -373,6 +373,31 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
     known = made.emplace(std::make_pair(path, followLast),
                          lookUpAfresh(path, followLast, nullptr)).first;
   return known->second;
+}
+
+unsigned long long fakeVolumeOf(const std::string &physical) {
+  unsigned long long volume = 7;
+  size_t longest = 0;
+  for (size_t i = 0; i < files.ownerlessVolumes.size(); i++) {
+    const std::string &top = files.ownerlessVolumes[i];
+    bool below = top == "/" || physical == top ||
+                 (physical.compare(0, top.size(), top) == 0 && physical[top.size()] == '/');
+    if (below && top.size() >= longest) {
+      volume = 8 + i;
+      longest = top.size();
+    }
+  }
+  return volume;
+}
+
+PLOwner fakeOwnerOf(const std::string &physical) {
+  PLOwner owner{};
+  unsigned long long volume = fakeVolumeOf(physical);
+  if (volume != 7)
+    owner.ownerlessVolume = volume;
+  else if (!ownerInto(entryAt(physical).owner, &owner))
+    owner = PLOwner{};
+  return owner;
 }
 
 // A status query: the file reached through every link.

@@ -1,6 +1,6 @@
 // fake_system.h - a whole system in memory, put into PL over the host's:
-// files, folders, symbolic links, identities, owners and modes, the
-// system's record of the running program, the working directory and the
+// files, folders, symbolic links, identities, owners and modes, volumes
+// that keep no owners, the system's record of the running program, the working directory and the
 // environment.  The locator fuzz target and the locator's rule table run
 // on it, so every rule runs the same on every host, links included.
 //
@@ -55,6 +55,9 @@ struct FakeSystem {
   std::string record;
   std::string effectiveUser = fakeUser; // the user the process acts as
   bool privileged = false;              // a set-user-ID program
+  // Folders where a volume that keeps no owners is mounted: every entry
+  // below one has no owner and that volume.
+  std::vector<std::string> ownerlessVolumes;
   std::map<std::string, std::string> environment; // a missing name is unset
 };
 
@@ -109,6 +112,11 @@ struct FakeLookup {
 // passed, when given.
 FakeLookup fakeLookUp(const std::string &path, bool followLast,
                       std::vector<std::string> *passed = nullptr);
+
+// The volume an entry reached by a lookup sits on, as identities number
+// volumes; the owner it shows ("" with the volume on an ownerless one).
+unsigned long long fakeVolumeOf(const std::string &physical);
+PLOwner fakeOwnerOf(const std::string &physical);
 
 // The fake's own answers to the platform calls, for models that ask as the
 // library does.
