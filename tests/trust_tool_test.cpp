@@ -171,6 +171,37 @@ TEST_F(TrustTool, APlantedLinkInAFolderEveryoneWritesIsPassedOver) {
   expectAll(rows);
 }
 
+// The victim's own links in S, three levels down, lead to his own
+// installation: S is no root of theirs, and the hits they reach are
+// judged in their turn.  A plain copy there is taken where it sits, so S
+// would be its root, and is refused.
+TEST_F(TrustTool, TheUsersOwnLinksInAFolderEveryoneWritesLeadToHisInstallation) {
+  makeSharedFolder();
+  const std::string locator = "{root}/binst/tools/pcb/bin/basefind.exe";
+  makeTree({linkAt("S/job/a/bin/basefind.exe", locator),
+            linkAt("S/job/r/bin/basefind.exe", "../../../../binst/tools/pcb/bin/basefind.exe"),
+            linkAt("S/job/c/bin/basefind.exe", "{root}/S/job/d/bin/basefind.exe"),
+            linkAt("S/job/d/bin/basefind.exe", locator),
+            toolAt("S/job/copy/bin/basefind.exe")});
+  give("S/job", victim);
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  const std::string tools = "{root}/binst/tools/pcb\n";
+  std::vector<TrustRow> rows = {
+      {{"a link by its full path", "{root}/S/job/a/bin/basefind.exe", {"-t"}, env,
+        "bwork/tools/T", 0, tools}},
+      {{"the same link found through PATH", "basefind", {"-t"},
+        {"PATH={root}/S/job/a/bin:/usr/bin:/bin"}, "bwork/tools/T", 0, tools}},
+      {{"a relative target", "{root}/S/job/r/bin/basefind.exe", {"-t"}, env, "bwork/tools/T", 0,
+        tools}},
+      {{"a chain of two links", "{root}/S/job/c/bin/basefind.exe", {"-t"}, env, "bwork/tools/T",
+        0, tools}},
+      {{"a plain copy", "{root}/S/job/copy/bin/basefind.exe", {"-t"}, env, "bwork/tools/T", 0,
+        "{root}/bwork/tools/T\n"},
+       victimUser, "{root}/S", everyoneWrites},
+  };
+  expectAll(rows);
+}
+
 TEST_F(TrustTool, APlantedFileInAFolderEveryoneWritesIsPassedOver) {
   makeSharedFolder();
   makeTree({toolAt("S/pcb/bin/basefind.exe"), dirAt("share/pcb")});
