@@ -2,8 +2,10 @@
 // on a fake system installed through the platform table: the start path,
 // the arguments, "PATH", "QUORVEL_INSTALL_DIR", "MORENV", "HOME",
 // "HOMEDRIVE", "HOMEPATH", the working directory, the files, the symbolic
-// links and the system's record of the running program all come from the
-// input, and allocations fail on request.
+// links, their owners and who may write to them, volumes that keep no
+// owners, the user the process acts as, privilege and the system's record
+// of the running program all come from the input, and allocations fail on
+// request.
 //
 // The fake system is the tests' own (support/fake_system.h): its answers
 // are a POSIX kernel's, links, ".." and the 40-link limit included.
@@ -24,9 +26,14 @@
 // And against a model of the whole search, which reads every text with its
 // own code and asks the fake system only what the locator asks it (a
 // file's mode, a link's target, a lexical full path, the working
-// directory): the lines on standard error, in order, and the answer's
+// directory, a file's owner and volume): the lines on standard error, in order, and the answer's
 // root and type must be the model's, for every input.  The model covers
-// the route (argv0, the "PATH" search, the identity check, the record),
+// the route (argv0, the "PATH" search, the identity check, the record, a
+// privileged program's record alone and no fallbacks), the trust rule
+// (the hit as named and its folders at every hit, the root of a hit that
+// is taken; the system, the user unless privileged, the program file's
+// owner; an owner not told only on the program's own owner-less volume)
+// with the warning it writes, escapes included,
 // the full form of a start path (tidy and rooted: as written; with "..":
 // as the system reads it, checked against the system's own lookup; else
 // lexically), the walk (the first hit from the start's directory upwards,
@@ -47,6 +54,14 @@
 //                                  target as written, relative or absolute)
 //   self text                      the system's record of the running
 //                                  program (absent: the system keeps none)
+//   own path [owner]               the entry's owner (every entry's is
+//                                  "uid 1000", the root's "uid 0"; none:
+//                                  it cannot be told), links not followed
+//   w path                         everyone may write to the entry
+//   user text                      the user the process acts as ("uid 1000")
+//   privileged                     the process runs with rights its caller lacks
+//   ownerless path                 a volume that keeps no owners is mounted
+//                                  there (at most four)
 //   fail N | failfrom N            allocation N fails | N and all later ones
 #include <string.h>
 
@@ -274,7 +289,7 @@ bool linkTarget(const std::string &path, std::string *target) {
 }
 
 enum class Reading { made, nowhere, refused };
-enum class Walked { found, nothing, refused };
+enum class Walked { found, nothing, passedOver, refused };
 
 struct Expected {
   std::vector<std::string> lines; // on standard error, "getwd error" aside
@@ -283,11 +298,166 @@ struct Expected {
   std::string root, type;    // the answer, when answered
 };
 
+// ---- The model of the trust rule ----------------------------------------
+
+// A text as the trace writes it: each control byte (C0, DEL, and C1 both
+// as UTF-8 and as a stray byte 0x80 to 0x9F) as \xNN, every other byte as
+// it is.
+std::string traced(const std::string &text) {
+  auto at = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  // The length of the valid UTF-8 sequence at i, 0 for none, and its value.
+  auto sequence = [&](size_t i, unsigned *value) -> size_t {
+    unsigned lead = at(i);
+    size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    if (length == 0)
+      return 0;
+    *value = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; k++) {
+      if ((at(i + k) & 0xC0) != 0x80)
+        return 0;
+      *value = *value << 6 | (at(i + k) & 0x3F);
+    }
+    static const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool valid = *value >= least[length] && *value <= 0x10FFFF &&
+                 !(*value >= 0xD800 && *value <= 0xDFFF);
+    return valid ? length : 0;
+  };
+  std::string out;
+  char escape[8];
+  for (size_t i = 0; i < text.size();) {
+    unsigned value = 0;
+    size_t length = sequence(i, &value);
+    bool control = length == 0 ? at(i) >= 0x80 && at(i) <= 0x9F
+                               : value < 0x20 || (value >= 0x7F && value <= 0x9F);
+    size_t taken = length == 0 ? 1 : length;
+    for (size_t k = 0; k < taken; k++, i++) {
+      if (control) {
+        snprintf(escape, sizeof escape, "\\x%02X", at(i));
+        out += escape;
+      } else {
+        out += text[i];
+      }
+    }
+  }
+  return out;
+}
+
+// The trace's prefix for a start path: its stem (the last name, past its
+// last separator or ':', without its extension), else the library's
+// program name.
+std::string prefixOf(const std::string *startPath) {
+  std::string stem;
+  if (startPath != nullptr && startPath->size() < fullLimit) {
+    size_t separator = startPath->find_last_of("/\\:");
+    std::string name = separator == std::string::npos ? *startPath : startPath->substr(separator + 1);
+    size_t dot = name.rfind('.');
+    bool onlyDots = name.find_first_not_of('.') == std::string::npos;
+    stem = dot == std::string::npos || (dot + 1 == name.size() && onlyDots) ? name
+                                                                           : name.substr(0, dot);
+  }
+  return traced(stem.empty() ? SYProgramName() : stem);
+}
+
+// An owner as the system tells it: a name, or none with the owner-less
+// volume the file sits on.
+struct ModelOwner {
+  bool told = false;
+  std::string name;
+  unsigned long long ownerlessVolume = 0;
+};
+
+ModelOwner ownerAt(const std::string &physical) {
+  ModelOwner owner;
+  PLOwner system = qvtest::fakeOwnerOf(physical);
+  owner.name = system.name;
+  owner.ownerlessVolume = system.ownerlessVolume;
+  owner.told = true;
+  return owner;
+}
+
 // One search as the locator must make it.
 struct LocatorModel {
   Expected expected;
   int hops = 0;
   std::string walkedStart;
+  bool privileged = files.privileged;
+  std::string prefix; // each warning's
+
+  void warn(const std::string &file, const std::string &why) {
+    expected.lines.push_back(prefix + ": passed over \"" + traced(file) + "\": " + why);
+  }
+
+  // Who the rule trusts: the system, the owner of the running program's
+  // file, the user unless privileged; no one for an owner not told but on
+  // an owner-less volume that holds the running program's file too.
+  bool trusted(const ModelOwner &owner) {
+    if (owner.name.empty()) {
+      FakeLookup running = files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
+      return owner.ownerlessVolume != 0 && running.found &&
+             qvtest::fakeVolumeOf(running.path) == owner.ownerlessVolume;
+    }
+    if (owner.name == "uid 0")
+      return true;
+    if (!privileged && files.effectiveUser.size() < PL_OWNER_SIZE &&
+        owner.name == files.effectiveUser)
+      return true;
+    if (!files.hasRecord || files.record.size() >= fullLimit)
+      return false;
+    FakeLookup program = fakeLookUp(plainForm(files.record), true);
+    return program.found && ownerAt(program.path).name == owner.name;
+  }
+
+  std::string distrust(const ModelOwner &owner) {
+    if (!owner.name.empty())
+      return "owned by " + traced(owner.name) + ", whom this program does not trust";
+    return owner.ownerlessVolume != 0
+               ? "it sits on a volume that keeps no owners, not the running program's"
+               : "its owner cannot be told";
+  }
+
+  // A folder, links followed; a root must not be writable by everyone.
+  bool trustedFolder(const std::string &folder, bool isRoot) {
+    FakeLookup found = fakeLookUp(folder, true);
+    ModelOwner owner = found.found ? ownerAt(found.path) : ModelOwner{};
+    if (!found.found || (owner.name.empty() && owner.ownerlessVolume == 0)) {
+      warn(folder, "its owner cannot be told");
+      return false;
+    }
+    if (!trusted(owner)) {
+      warn(folder, distrust(owner));
+      return false;
+    }
+    const FakeEntry &entry = found.path == "/" ? files.root : files.entries[found.path];
+    if (isRoot && (entry.mode & qvtest::fakeOthersWrite) != 0) {
+      warn(folder, "everyone may write to it");
+      return false;
+    }
+    return true;
+  }
+
+  // At every hit: the hit as named and its folders up to the type
+  // directory.
+  bool trustedHit(const std::string &hit, const std::string &typeDirectory) {
+    FakeLookup named = fakeLookUp(hit, false);
+    ModelOwner owner = named.found ? ownerAt(named.path) : ModelOwner{};
+    if (!trusted(owner)) {
+      warn(hit, distrust(owner));
+      return false;
+    }
+    std::string folder = hit;
+    while (upKeepingRoot(folder) && folder.size() >= typeDirectory.size())
+      if (!trustedFolder(folder, false))
+        return false;
+    return true;
+  }
+
+  // For a hit that is taken: the root two levels above its type directory.
+  Walked taken(const std::string &typeDirectory) {
+    std::string root = typeDirectory;
+    upKeepingRoot(root);
+    upKeepingRoot(root);
+    return trustedFolder(root, true) ? Walked::found : Walked::passedOver;
+  }
 
   Reading refuse(const std::string &what) {
     expected.lines.push_back(what + " is too long to search for the installation.");
@@ -466,13 +636,15 @@ struct LocatorModel {
         path = hit;
         upKeepingRoot(path);
         upKeepingRoot(path);
+        if (!trustedHit(hit, path))
+          return Walked::passedOver;
         *layout = inLayout(path);
         if (*layout)
-          return Walked::found;
+          return taken(path);
         start = hit;
         follow = followFirstLink(start, &linked);
         if (follow == Reading::made && !linked)
-          return Walked::found;
+          return taken(path);
       } else {
         follow = followFirstLink(start, &linked);
       }
@@ -531,6 +703,11 @@ struct LocatorModel {
   // The fallbacks: QUORVEL_INSTALL_DIR, the folder above a MORENV file,
   // the working directory; each made full lexically.
   bool fallBack() {
+    if (privileged) {
+      expected.lines.push_back(prefix + ": the program runs privileged, so it takes only the "
+                                        "installation its own file sits in, and none was found");
+      return false;
+    }
     auto &environment = qvfuzz::fakeVariables();
     auto take = [&](const std::string &path, const char *what) {
       if (path.size() >= searchLimit)
@@ -595,8 +772,9 @@ struct LocatorModel {
       Walked walked = walkFromStart(path, false);
       if (walked == Walked::refused)
         return;
-      found = walked == Walked::found ||
-              (record == Record::whenNothingFound && walkFromRecord());
+      // A hit passed over leaves the answer to the fallbacks.
+      found = walked == Walked::found || (walked == Walked::nothing &&
+                                          record == Record::whenNothingFound && walkFromRecord());
     } else {
       found = record == Record::whenNothingFound && walkFromRecord();
     }
@@ -636,6 +814,17 @@ struct LocatorModel {
       expected.lines.push_back("cannot register a NULL or empty program name.");
       return;
     }
+    if (privileged) {
+      // The system's record alone, named after it.
+      std::string record = files.hasRecord && files.record.size() < fullLimit
+                               ? plainForm(files.record)
+                               : "";
+      prefix = prefixOf(record.empty() ? nullptr : &record);
+      if (walkFromRecord() || fallBack())
+        setValues();
+      return;
+    }
+    prefix = prefixOf(&name);
     if (name.find_first_of("/\\") != std::string::npos) {
       if (name.size() >= fullLimit)
         refuse("The program path");
@@ -682,6 +871,13 @@ bool reportLine(const std::string &line, bool allocationFailed) {
     return true;
   if (line.size() > tooLong.size() &&
       line.compare(line.size() - tooLong.size(), tooLong.size(), tooLong) == 0)
+    return true;
+  // The trust rule's warnings, after the program's name.
+  static const std::string privileged = ": the program runs privileged, so it takes only the "
+                                        "installation its own file sits in, and none was found";
+  if (line.find(": passed over \"") != std::string::npos ||
+      (line.size() > privileged.size() &&
+       line.compare(line.size() - privileged.size(), privileged.size(), privileged) == 0))
     return true;
   return allocationFailed && line == "Memory Allocation failure in source file: UNKNOWN";
 }
@@ -746,14 +942,17 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   // when it cannot be read.
   LocatorModel model;
   model.registerProgram(inputs.hasArgv0, inputs.argv0);
-  std::vector<std::string> reported;
+  // The model writes '/' for '\\', in the paths the warnings name too.
+  std::vector<std::string> reported, modelled;
   for (const std::string &line : lines)
     if (line != "getwd error" || workingDirectoryKnown())
-      reported.push_back(line);
+      reported.push_back(slashed(line));
   std::string said;
-  for (const std::string &line : model.expected.lines)
+  for (const std::string &line : model.expected.lines) {
     said += shown(line) + " ";
-  FUZZ_CHECK(reported == model.expected.lines, trace + ": the model reports " + said);
+    modelled.push_back(slashed(line));
+  }
+  FUZZ_CHECK(reported == modelled, trace + ": the model reports " + said);
   if (!model.expected.answered) {
     FUZZ_CHECK(!all, trace + ": an answer where the model has none");
     return;
@@ -798,6 +997,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &environment = qvfuzz::fakeVariables();
   Inputs inputs;
   std::vector<std::pair<std::string, FakeEntry>> entries;
+  struct OwnerLine {
+    bool everyoneWrites; // a "w" line, else an "own" line
+    std::string path, owner;
+  };
+  std::vector<OwnerLine> owners;
   size_t count = 0;
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
     if (count++ >= maxLines)
@@ -836,6 +1040,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       link.target = target;
       if (!target.empty())
         entries.push_back({path, link});
+    } else if (word == "own" || word == "w") {
+      std::string path, owner;
+      qvfuzz::splitWord(rest, &path, &owner);
+      owners.push_back({word == "w", path, owner});
+    } else if (word == "user") {
+      files.effectiveUser = rest;
+    } else if (word == "privileged") {
+      files.privileged = true;
+    } else if (word == "ownerless" && !rest.empty() && files.ownerlessVolumes.size() < 4) {
+      files.ownerlessVolumes.push_back(fakeAbsolute(rest));
     } else if (word == "self") {
       files.hasRecord = true;
       files.record = rest;
@@ -847,6 +1061,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   for (const auto &[path, entry] : entries)
     addFakeEntry(fakeAbsolute(path), entry);
+  for (const OwnerLine &line : owners) {
+    std::string path = fakeAbsolute(line.path);
+    auto entry = files.entries.find(path);
+    FakeEntry *at = path == "/" ? &files.root : entry != files.entries.end() ? &entry->second : nullptr;
+    if (at != nullptr && line.everyoneWrites)
+      at->mode |= qvtest::fakeOthersWrite;
+    else if (at != nullptr)
+      at->owner = line.owner;
+  }
   qvtest::settleFakeSystem();
 
   qvtest::startDirectoriesAfresh();
