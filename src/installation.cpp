@@ -131,8 +131,8 @@ struct Trust {
   bool programOwnerAsked;  /* programOwner has been asked for */
   bool programOwnerKnown;  /* ... and the system told it */
   PLOwner programOwner;    /* the owner of the running program's file */
-  bool programVolumeAsked; /* programVolume has been asked for */
-  unsigned long long programVolume; /* the volume of the program's file; 0 unknown */
+  bool programVolumeAsked;  /* programVolume has been asked for */
+  unsigned long long programVolume; /* the volume of the program's file; 0: unknown */
 };
 
 /* One search's state: the tool runs one search a process, the suite's
