@@ -27,12 +27,15 @@
 # strips it and keeps its debug data, with a build-id link, in a third
 # package, basefind-dbgsym (a .ddeb, as Debian's own debug packages are).
 #
-# Made only where the library is static and the multiarch folder is known
-# (CMAKE_LIBRARY_ARCHITECTURE, which CMake reads from the compiler on a
-# Debian system); elsewhere the DEB generator is left out.
+# Made only where the library is static, the build has no sanitizer or
+# fuzzing runtime, and the multiarch folder is known (CMAKE_LIBRARY_ARCHITECTURE,
+# which CMake reads from the compiler on a Debian system); elsewhere the DEB
+# generator is left out.
 
-if(NOT QV_LIBRARY_IS_STATIC OR NOT QV_BUILD_TOOL OR CMAKE_LIBRARY_ARCHITECTURE STREQUAL "")
-  message(STATUS "No Debian packages: they need the static library, the tool and a multiarch folder")
+if(NOT QV_LIBRARY_IS_STATIC OR NOT QV_BUILD_TOOL OR QV_SANITIZE OR QV_BUILD_FUZZERS
+   OR CMAKE_LIBRARY_ARCHITECTURE STREQUAL "")
+  message(STATUS "No Debian packages: they need the static library, the tool, a build "
+                 "without sanitizers and a multiarch folder")
   return()
 endif()
 list(APPEND CPACK_GENERATOR DEB)

@@ -106,6 +106,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       file(STRINGS "${tree}/DEBIAN/control" served REGEX "^Package: .*-dbgsym$")
       string(REGEX REPLACE "^Package: (.*)-dbgsym$" "\\1" served "${served}")
       file(MAKE_DIRECTORY "${tree}/usr/share/doc")
+      file(CHMOD "${tree}/usr/share" "${tree}/usr/share/doc" PERMISSIONS OWNER_READ OWNER_WRITE
+           OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
       file(CREATE_LINK "${served}" "${tree}/usr/share/doc/${served}-dbgsym" SYMBOLIC)
       file(GLOB_RECURSE sums LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/*")
       list(SORT sums)
