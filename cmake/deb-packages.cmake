@@ -24,8 +24,9 @@
 # deb/tools/<type>/bin: linked dynamically against the system's C library,
 # which the distribution then updates for it (the .tar.gz keeps the static
 # tool; what the dynamic link costs at start-up: docs/benchmarks.md).  cpack
-# strips it and keeps its debug data, with a build-id link, in a third
-# package, basefind-dbgsym (a .ddeb, as Debian's own debug packages are).
+# strips it and keeps its debug data in a third package, basefind-dbgsym (a
+# .ddeb, as Debian's own debug packages are), as
+# /usr/lib/debug/.build-id/<xx>/<rest>.debug, named by the tool's build-id.
 #
 # Made only where the library is static, the build has no sanitizer or
 # fuzzing runtime, and the multiarch folder is known (CMAKE_LIBRARY_ARCHITECTURE,
@@ -56,6 +57,10 @@ target_link_options(quorvel_basefind_deb PRIVATE LINKER:--as-needed)
 set_target_properties(quorvel_basefind_deb PROPERTIES
   OUTPUT_NAME basefind SUFFIX ".exe"
   RUNTIME_OUTPUT_DIRECTORY "${QV_DEB_FILES}/tools/${QV_TOOL_TYPE}/bin")
+
+# The demo preset builds quorvel_demo alone, and its build folder packs
+# (README, Packages): the packaged tool comes with it.
+add_dependencies(quorvel_demo quorvel_basefind_deb)
 
 install(TARGETS quorvel_basefind_deb
         RUNTIME DESTINATION "${QV_DEB_TREE}/tools/${QV_TOOL_TYPE}/bin"
