@@ -28,15 +28,16 @@
 # .ddeb, as Debian's own debug packages are), as
 # /usr/lib/debug/.build-id/<xx>/<rest>.debug, named by the tool's build-id.
 #
-# Made only where the library is static, the build has no sanitizer or
-# fuzzing runtime, and the multiarch folder is known (CMAKE_LIBRARY_ARCHITECTURE,
-# which CMake reads from the compiler on a Debian system); elsewhere the DEB
-# generator is left out.
+# Made only by a native build (the packages take the host's architecture
+# and dpkg-shlibdeps reads the host's libraries) where the library is
+# static, the build has no sanitizer or fuzzing runtime, and the multiarch
+# folder is known (CMAKE_LIBRARY_ARCHITECTURE, which CMake reads from the
+# compiler on a Debian system); elsewhere the DEB generator is left out.
 
-if(NOT QV_LIBRARY_IS_STATIC OR NOT QV_BUILD_TOOL OR QV_SANITIZE OR QV_BUILD_FUZZERS
-   OR CMAKE_LIBRARY_ARCHITECTURE STREQUAL "")
-  message(STATUS "No Debian packages: they need the static library, the tool, a build "
-                 "without sanitizers and a multiarch folder")
+if(CMAKE_CROSSCOMPILING OR NOT QV_LIBRARY_IS_STATIC OR NOT QV_BUILD_TOOL OR QV_SANITIZE
+   OR QV_BUILD_FUZZERS OR CMAKE_LIBRARY_ARCHITECTURE STREQUAL "")
+  message(STATUS "No Debian packages: they need a native build with the static library, "
+                 "the tool, no sanitizers and a multiarch folder")
   return()
 endif()
 list(APPEND CPACK_GENERATOR DEB)
