@@ -1,16 +1,22 @@
 # cpack-options.cmake - settings cpack reads for each package it makes.
 #
 # The .tar.gz unpacks into a folder of its own, an installation as
-# cmake --install lays it out.
+# cmake --install lays it out, its tool stripped.
 #
-# The .deb installs that installation tree into /usr/lib/basefind, where a
-# package keeps the files of its own that are no command: the locator finds
-# the installation by its layout (tools/, share/ and bin/ side by side),
-# which has no place directly under /usr.  cmake/deb-layout.cmake then adds
-# what a Debian system looks for in its usual places: /usr/bin/basefind,
-# the manual page, the CMake package and quorvel.pc.
+# On Linux the DEB generator makes two packages of the components
+# basefind and libquorvel-dev (cmake/deb-packages.cmake), laid out below
+# /usr; cmake/deb-layout.cmake then adds what Debian asks of each.  The tool
+# is stripped there by the generator itself, which keeps its debug data in
+# basefind-dbgsym.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_STRIP_FILES ON)
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(CPACK_PACKAGING_INSTALL_PREFIX "/usr/lib/basefind")
+  set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL basefind libquorvel-dev)
+  # Each package's description is its own, synopsis first.
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
   set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_QV_SOURCE_DIR}/cmake/deb-layout.cmake")
 endif()
 # The Windows installer lists the staged files in order of name

@@ -110,7 +110,7 @@ if(QV_BUILD_TOOL)
   endif()
 endif()
 
-# ---- Packages: cpack in the build folder makes a .tar.gz and a .deb ----------
+# ---- Packages: cpack in the build folder makes a .tar.gz and the .debs -------
 
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_NAME basefind)
@@ -119,26 +119,15 @@ if(PROJECT_IS_TOP_LEVEL)
       "basefind, which finds the installation it was started from, and the quorvel library")
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
   set(CPACK_GENERATOR TGZ)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    list(APPEND CPACK_GENERATOR DEB)
-  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The basefind authors")
-  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-  find_program(QV_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(QV_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  endif()
-  # The .deb installs the tree into /usr/lib/basefind and links it into the
-  # system's usual places (cmake/cpack-options.cmake, cmake/deb-layout.cmake),
-  # which need to know the tree's layout.
+  # On Linux, two Debian packages, basefind and libquorvel-dev, laid out
+  # for /usr (cmake/deb-packages.cmake; cmake/cpack-options.cmake packs them,
+  # cmake/deb-layout.cmake completes them).
   set(CPACK_QV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-  set(CPACK_QV_TOOL_TYPE "${QV_TOOL_TYPE}")
-  set(CPACK_QV_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
-  set(CPACK_QV_MANDIR "${CMAKE_INSTALL_MANDIR}")
-  set(CPACK_QV_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
-  set(CPACK_QV_DATAROOTDIR "${CMAKE_INSTALL_DATAROOTDIR}")
   set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    include("${PROJECT_SOURCE_DIR}/cmake/deb-packages.cmake")
+  endif()
   # The same commit packs the same bytes: cpack-options.cmake takes the
   # packages' time from the last commit, and cmake/reproducible-packages.cmake
   # packs each package again in a fixed order, with fixed owners and modes.

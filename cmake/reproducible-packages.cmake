@@ -1,5 +1,5 @@
 # reproducible-packages.cmake - run by cpack on each package it has made
-# (CPACK_POST_BUILD_SCRIPTS): packs the .tar.gz, the .zip and the .deb again
+# (CPACK_POST_BUILD_SCRIPTS): packs the .tar.gz, the .zip and the .debs again
 # so that the same commit gives the same bytes, whoever builds it, where and
 # when (scripts/check-reproducible shows it).  CPack's own archives hold
 #
@@ -87,13 +87,39 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                             "${QV_ZIP}" -q -X -y -9 "${package}" -@
                     INPUT_FILE "${tree}.list" WORKING_DIRECTORY "${tree}"
                     COMMAND_ERROR_IS_FATAL ANY)
-  elseif(name MATCHES "\\.deb$")
+  elseif(name MATCHES "\\.d?deb$")
     find_program(QV_DPKG_DEB dpkg-deb)
     if(NOT QV_DPKG_DEB)
       qv_missing(dpkg-deb "${name}")
       continue()
     endif()
     qv_unpack("${package}" tree "${QV_DPKG_DEB}" --raw-extract "${package}" .)
+    # A debug package (.ddeb): CPack lists its files in md5sums by the
+    # staging folder's absolute path; its debug files are data (0644); and
+    # its documentation is that of the package it serves, which it depends
+    # on, through a link, as Debian's debug packages have it.
+    if(name MATCHES "\\.ddeb$")
+      file(GLOB_RECURSE debug "${tree}/usr/lib/debug/*.debug")
+      if(debug)
+        file(CHMOD ${debug} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+      endif()
+      file(STRINGS "${tree}/DEBIAN/control" served REGEX "^Package: .*-dbgsym$")
+      string(REGEX REPLACE "^Package: (.*)-dbgsym$" "\\1" served "${served}")
+      file(MAKE_DIRECTORY "${tree}/usr/share/doc")
+      file(CHMOD "${tree}/usr/share" "${tree}/usr/share/doc" PERMISSIONS OWNER_READ OWNER_WRITE
+           OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+      file(CREATE_LINK "${served}" "${tree}/usr/share/doc/${served}-dbgsym" SYMBOLIC)
+      file(GLOB_RECURSE sums LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/*")
+      list(SORT sums)
+      set(md5sums "")
+      foreach(entry IN LISTS sums)
+        if(NOT IS_SYMLINK "${tree}/${entry}")
+          file(MD5 "${tree}/${entry}" sum)
+          string(APPEND md5sums "${sum}  ${entry}\n")
+        endif()
+      endforeach()
+      file(WRITE "${tree}/DEBIAN/md5sums" "${md5sums}")
+    endif()
     file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
     set(size 0)
     foreach(entry IN LISTS entries)
