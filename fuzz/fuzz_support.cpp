@@ -1,9 +1,10 @@
 // fuzz_support.cpp - input lines, checks, the strict heap and streams
-// caught in memory, for the fuzz targets.
+// caught in files, for the fuzz targets.
 #include "fuzz_support.h"
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "quorvel/paths.h"
@@ -105,29 +106,56 @@ void installHeap() { qvtest::installHeap(strangerReleased); }
 
 // ---- Standard streams ------------------------------------------------
 
-CapturedStreams::CapturedStreams() : savedOut_(stdout), savedErr_(stderr) {
+namespace {
+
+// The file behind one captured stream, empty again.  Each stream keeps one
+// for the whole run: inputs come by the thousand.
+FILE *emptyCaptureFile(FILE **file) {
+  if (*file == nullptr)
+    *file = tmpfile();
+  if (*file == nullptr || ftruncate(fileno(*file), 0) != 0)
+    abort();
+  rewind(*file);
+  return *file;
+}
+
+std::string captured(FILE *file) {
+  std::string text;
+  char block[4096];
+  rewind(file);
+  for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+    text.append(block, got);
+  return text;
+}
+
+FILE *outFile, *errFile;
+
+} // namespace
+
+// The descriptors themselves are moved, not the FILE pointers: a C library
+// may declare stdout and stderr constant (musl does).
+CapturedStreams::CapturedStreams() {
   fflush(stdout);
   fflush(stderr);
-  out_ = open_memstream(&outBuffer_, &outSize_);
-  err_ = open_memstream(&errBuffer_, &errSize_);
-  if (out_ == nullptr || err_ == nullptr)
+  savedOut_ = dup(1);
+  savedErr_ = dup(2);
+  if (savedOut_ < 0 || savedErr_ < 0 || dup2(fileno(emptyCaptureFile(&outFile)), 1) < 0 ||
+      dup2(fileno(emptyCaptureFile(&errFile)), 2) < 0)
     abort();
-  stdout = out_;
-  stderr = err_;
 }
 
 void CapturedStreams::stop() {
   if (stopped_)
     return;
   stopped_ = true;
-  stdout = savedOut_;
-  stderr = savedErr_;
-  fclose(out_);
-  fclose(err_);
-  outText_.assign(outBuffer_, outSize_);
-  errText_.assign(errBuffer_, errSize_);
-  free(outBuffer_);
-  free(errBuffer_);
+  fflush(stdout);
+  fflush(stderr);
+  if (dup2(savedOut_, 1) < 0 || dup2(savedErr_, 2) < 0)
+    abort();
+  close(savedOut_);
+  close(savedErr_);
+  outText_ = captured(outFile);
+  errText_ = captured(errFile);
 }
 
 CapturedStreams::~CapturedStreams() { stop(); }

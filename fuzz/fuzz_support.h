@@ -1,6 +1,6 @@
 // fuzz_support.h - what every fuzz target shares: the input read as lines,
 // property checks that stop the run, the tests' failing heap made strict,
-// standard streams caught in memory; the fake environment and the
+// standard streams caught in files; the fake environment and the
 // directory service started afresh come from the tests' support.
 //
 // The targets read their input as lines ('\n' ends a line); most lines are
@@ -79,8 +79,9 @@ using qvtest::installFakeEnvironment;
 
 // ---- Standard streams ------------------------------------------------
 
-// While alive, stdout and stderr write into memory (their descriptors are
-// -1); the texts are read after stop() or at destruction.
+// While alive, standard output and error (descriptors 1 and 2) write into
+// files of the run's own; the texts are read after stop() or at
+// destruction.
 class CapturedStreams {
 public:
   CapturedStreams();
@@ -90,10 +91,7 @@ public:
   const std::string &err() const { return errText_; }
 
 private:
-  FILE *savedOut_, *savedErr_;
-  FILE *out_ = nullptr, *err_ = nullptr;
-  char *outBuffer_ = nullptr, *errBuffer_ = nullptr;
-  size_t outSize_ = 0, errSize_ = 0;
+  int savedOut_ = -1, savedErr_ = -1;
   std::string outText_, errText_;
   bool stopped_ = false;
 };

@@ -65,6 +65,10 @@
  * 16. ".." is the parent of the directory really reached, as the kernel
  *     reads it: after a linked folder it is not the spelling's parent
  *     (installation.cpp, rule 2).
+ * 17. The C library is whichever the system has: every call here is
+ *     POSIX's, or on Linux getauxval, which glibc and musl both give, and
+ *     nothing relies on what one library adds (such as glibc's assignable
+ *     stdout).  The whole suite runs on both and gets the same answers.
  */
 #include "platform/platform.h"
 
