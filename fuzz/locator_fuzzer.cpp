@@ -358,23 +358,6 @@ std::string prefixOf(const std::string *startPath) {
   return traced(stem.empty() ? SYProgramName() : stem);
 }
 
-// An owner as the system tells it: a name, or none with the owner-less
-// volume the file sits on.
-struct ModelOwner {
-  bool told = false;
-  std::string name;
-  unsigned long long ownerlessVolume = 0;
-};
-
-ModelOwner ownerAt(const std::string &physical) {
-  ModelOwner owner;
-  PLOwner system = qvtest::fakeOwnerOf(physical);
-  owner.name = system.name;
-  owner.ownerlessVolume = system.ownerlessVolume;
-  owner.told = true;
-  return owner;
-}
-
 // One search as the locator must make it.
 struct LocatorModel {
   Expected expected;
@@ -390,13 +373,13 @@ struct LocatorModel {
   // Who the rule trusts: the system, the owner of the running program's
   // file, the user unless privileged; no one for an owner not told but on
   // an owner-less volume that holds the running program's file too.
-  bool trusted(const ModelOwner &owner) {
-    if (owner.name.empty()) {
+  bool trusted(const PLOwner &owner) {
+    if (owner.name[0] == '\0') {
       FakeLookup running = files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
       return owner.ownerlessVolume != 0 && running.found &&
              qvtest::fakeVolumeOf(running.path) == owner.ownerlessVolume;
     }
-    if (owner.name == "uid 0")
+    if (std::string(owner.name) == "uid 0")
       return true;
     if (!privileged && files.effectiveUser.size() < PL_OWNER_SIZE &&
         owner.name == files.effectiveUser)
@@ -404,11 +387,12 @@ struct LocatorModel {
     if (!files.hasRecord || files.record.size() >= fullLimit)
       return false;
     FakeLookup program = fakeLookUp(plainForm(files.record), true);
-    return program.found && ownerAt(program.path).name == owner.name;
+    return program.found &&
+           std::string(qvtest::fakeOwnerOf(program.path).name) == owner.name;
   }
 
-  std::string distrust(const ModelOwner &owner) {
-    if (!owner.name.empty())
+  std::string distrust(const PLOwner &owner) {
+    if (owner.name[0] != '\0')
       return "owned by " + traced(owner.name) + ", whom this program does not trust";
     return owner.ownerlessVolume != 0
                ? "it sits on a volume that keeps no owners, not the running program's"
@@ -418,8 +402,8 @@ struct LocatorModel {
   // A folder, links followed; a root must not be writable by everyone.
   bool trustedFolder(const std::string &folder, bool isRoot) {
     FakeLookup found = fakeLookUp(folder, true);
-    ModelOwner owner = found.found ? ownerAt(found.path) : ModelOwner{};
-    if (!found.found || (owner.name.empty() && owner.ownerlessVolume == 0)) {
+    PLOwner owner = found.found ? qvtest::fakeOwnerOf(found.path) : PLOwner{};
+    if (!found.found || (owner.name[0] == '\0' && owner.ownerlessVolume == 0)) {
       warn(folder, "its owner cannot be told");
       return false;
     }
@@ -439,7 +423,7 @@ struct LocatorModel {
   // directory.
   bool trustedHit(const std::string &hit, const std::string &typeDirectory) {
     FakeLookup named = fakeLookUp(hit, false);
-    ModelOwner owner = named.found ? ownerAt(named.path) : ModelOwner{};
+    PLOwner owner = named.found ? qvtest::fakeOwnerOf(named.path) : PLOwner{};
     if (!trusted(owner)) {
       warn(hit, distrust(owner));
       return false;
