@@ -304,11 +304,17 @@ struct Expected {
 // as UTF-8 and as a stray byte 0x80 to 0x9F) as \xNN, every other byte as
 // it is.
 std::string traced(const std::string &text) {
-  auto at = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  auto at = [&](size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
   // The length of the valid UTF-8 sequence at i, 0 for none, and its value.
   auto sequence = [&](size_t i, unsigned *value) -> size_t {
     unsigned lead = at(i);
-    size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    size_t length = lead < 0x80        ? 1
+                    : lead >> 5 == 6   ? 2
+                    : lead >> 4 == 14  ? 3
+                    : lead >> 3 == 30  ? 4
+                                       : 0;
     if (length == 0)
       return 0;
     *value = length == 1 ? lead : lead & (0x7F >> length);
@@ -349,7 +355,8 @@ std::string prefixOf(const std::string *startPath) {
   std::string stem;
   if (startPath != nullptr && startPath->size() < fullLimit) {
     size_t separator = startPath->find_last_of("/\\:");
-    std::string name = separator == std::string::npos ? *startPath : startPath->substr(separator + 1);
+    std::string name =
+        separator == std::string::npos ? *startPath : startPath->substr(separator + 1);
     size_t dot = name.rfind('.');
     bool onlyDots = name.find_first_not_of('.') == std::string::npos;
     stem = dot == std::string::npos || (dot + 1 == name.size() && onlyDots) ? name
@@ -371,8 +378,8 @@ struct LocatorModel {
   }
 
   // Who the rule trusts: the system, the owner of the running program's
-  // file, the user unless privileged; no one for an owner not told but on
-  // an owner-less volume that holds the running program's file too.
+  // file, the user unless privileged.  An owner that cannot be told only
+  // on an owner-less volume that holds the running program's file too.
   bool trusted(const PLOwner &owner) {
     if (owner.name[0] == '\0') {
       FakeLookup running = files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
@@ -1048,7 +1055,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const OwnerLine &line : owners) {
     std::string path = fakeAbsolute(line.path);
     auto entry = files.entries.find(path);
-    FakeEntry *at = path == "/" ? &files.root : entry != files.entries.end() ? &entry->second : nullptr;
+    FakeEntry *at = path == "/"                      ? &files.root
+                    : entry != files.entries.end() ? &entry->second
+                                                   : nullptr;
     if (at != nullptr && line.everyoneWrites)
       at->mode |= qvtest::fakeOthersWrite;
     else if (at != nullptr)

@@ -375,15 +375,19 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
   return known->second;
 }
 
+// The volume that holds every entry outside the owner-less ones; those
+// are numbered from it up.
+constexpr unsigned long long mainVolume = 7;
+
 unsigned long long fakeVolumeOf(const std::string &physical) {
-  unsigned long long volume = 7;
+  unsigned long long volume = mainVolume;
   size_t longest = 0;
   for (size_t i = 0; i < files.ownerlessVolumes.size(); i++) {
     const std::string &top = files.ownerlessVolumes[i];
     bool below = top == "/" || physical == top ||
                  (physical.compare(0, top.size(), top) == 0 && physical[top.size()] == '/');
     if (below && top.size() >= longest) {
-      volume = 8 + i;
+      volume = mainVolume + 1 + i;
       longest = top.size();
     }
   }
@@ -393,7 +397,7 @@ unsigned long long fakeVolumeOf(const std::string &physical) {
 PLOwner fakeOwnerOf(const std::string &physical) {
   PLOwner owner{};
   unsigned long long volume = fakeVolumeOf(physical);
-  if (volume != 7)
+  if (volume != mainVolume)
     owner.ownerlessVolume = volume;
   else if (!ownerInto(entryAt(physical).owner, &owner))
     owner = PLOwner{};

@@ -1,7 +1,7 @@
 // fake_system.h - a whole system in memory, put into PL over the host's:
 // files, folders, symbolic links, identities, owners and modes, volumes
-// that keep no owners, the system's record of the running program, the working directory and the
-// environment.  The locator fuzz target and the locator's rule table run
+// that keep no owners, the system's record of the running program, the
+// working directory and the environment.  The locator fuzz target and the locator's rule table run
 // on it, so every rule runs the same on every host, links included.
 //
 // Its answers are a POSIX kernel's: a lookup follows every link it meets
