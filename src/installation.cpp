@@ -522,9 +522,9 @@ bool isTrustedOwner(const PLOwner &owner) {
     trust.programOwnerAsked = true;
     char record[FN_PATH_SIZE];
     int length = DRProgramPath(record, sizeof record);
-    int everyoneWrites;
+    unsigned writers;
     trust.programOwnerKnown = length >= 0 && length < static_cast<int>(sizeof record) &&
-                              PL.fileOwner(record, &trust.programOwner, &everyoneWrites) == 0;
+                              PL.fileOwner(record, &trust.programOwner, &writers) == 0;
   }
   return trust.programOwnerKnown && strcmp(owner.name, trust.programOwner.name) == 0;
 }
@@ -549,12 +549,12 @@ bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr)
  * also must not be writable by everyone, where the system says so. */
 bool isTrustedFolder(const char *path, bool isRoot) {
   PLOwner owner;
-  int everyoneWrites = 0;
-  if (PL.fileOwner(path, &owner, &everyoneWrites) != 0)
+  unsigned writers = 0;
+  if (PL.fileOwner(path, &owner, &writers) != 0)
     return passOver(path, "its owner cannot be told");
   if (!isTrustedOwner(owner))
     return passOver(path, nullptr, &owner);
-  if (isRoot && everyoneWrites)
+  if (isRoot && (writers & PL_EVERYONE_WRITES) != 0)
     return passOver(path, "everyone may write to it");
   return true;
 }

@@ -493,13 +493,13 @@ TEST_F(Links, LinkBelowALongPath) {
 
 // The owner of a file: "fileOwner" follows links; "fileStatus" names a
 // link's own owner.  "-1" when the call fails.
-std::string ownerOf(const std::string &path, int *everyoneWrites = nullptr) {
+std::string ownerOf(const std::string &path, unsigned *writers = nullptr) {
   PLOwner owner{};
-  int writes = -1;
-  if (PLDefault.fileOwner(path.c_str(), &owner, &writes) != 0)
+  unsigned found = ~0u;
+  if (PLDefault.fileOwner(path.c_str(), &owner, &found) != 0)
     return "-1";
-  if (everyoneWrites != nullptr)
-    *everyoneWrites = writes;
+  if (writers != nullptr)
+    *writers = found;
   return owner.name;
 }
 
@@ -549,22 +549,24 @@ TEST_F(Owners, TheProcessOwnsWhatItMakes) {
 }
 
 // Everyone may write to a folder with the others' write bit, sticky or
-// not (POSIX); the home platform leaves that to the owner check.
+// not; the sticky bit says only owners remove its entries (POSIX).  The
+// home platform leaves that to the owner check.
 TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
-  struct Row { fs::perms perms; int everyoneWrites; };
+  struct Row { fs::perms perms; unsigned writers; };
   const std::vector<Row> rows = {
-      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all, 1},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all, PL_EVERYONE_WRITES},
       {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all |
-           fs::perms::sticky_bit, 1},
+           fs::perms::sticky_bit, PL_EVERYONE_WRITES | PL_OWNERS_REMOVE},
       {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read, 0},
-      {fs::perms::owner_all | fs::perms::others_write, 1},
+      {fs::perms::owner_all | fs::perms::others_write, PL_EVERYONE_WRITES},
+      {fs::perms::owner_all | fs::perms::sticky_bit, PL_OWNERS_REMOVE},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(static_cast<unsigned>(row.perms));
     fs::permissions(fromText(path("dir")), row.perms);
-    int everyoneWrites = -1;
-    EXPECT_EQ(ownerOf(path("dir"), &everyoneWrites), effectiveOwner());
-    EXPECT_EQ(everyoneWrites, onWindows() ? 0 : row.everyoneWrites);
+    unsigned writers = ~0u;
+    EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
+    EXPECT_EQ(writers, onWindows() ? 0 : row.writers);
   }
 }
 

@@ -24,6 +24,11 @@
 #define PL_DIRECTORY 0x4000
 #define PL_EXECUTE 0x0040
 
+/* Who besides its owner may change a file, as fileOwner reports it. */
+#define PL_EVERYONE_WRITES 1  /* every user may write to it (make entries in a folder) */
+#define PL_OWNERS_REMOVE 2    /* a folder whose entries only their owners (and the
+                                 folder's) may remove or rename: the sticky bit */
+
 /* Access modes, as _access takes them. */
 #define PL_EXISTS 0
 #define PL_WRITE 2
@@ -93,9 +98,8 @@ struct PLCalls {
    * link's own owner, not its target's ("" when it cannot be had) */
   int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner);
   /* owner of the file at path, links followed: 0 with *owner set and
-   * *everyoneWrites 1 when every user may write to it (a folder anyone can
-   * make entries in), or -1 */
-  int (*fileOwner)(const char *path, PLOwner *owner, int *everyoneWrites);
+   * *writers the PL_EVERYONE_* bits that hold for it, or -1 */
+  int (*fileOwner)(const char *path, PLOwner *owner, unsigned *writers);
   /* the user the process acts as: 0 with *owner set, or -1 */
   int (*effectiveOwner)(PLOwner *owner);
   /* 1 when owner is the system itself, whom every program trusts: the

@@ -314,13 +314,14 @@ int posixFileIdentity(const char *path, PLFileIdentity *id) {
 }
 
 /* Decision 14. */
-int posixFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+int posixFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   char native[nativePathSize];
   struct stat status;
   if (!toNative(path, native) || stat(native, &status) != 0)
     return -1;
   ownerOf(status, owner);
-  *everyoneWrites = (status.st_mode & S_IWOTH) != 0;
+  *writers = ((status.st_mode & S_IWOTH) != 0 ? PL_EVERYONE_WRITES : 0) |
+             (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0 ? PL_OWNERS_REMOVE : 0);
   return 0;
 }
 

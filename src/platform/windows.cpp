@@ -620,13 +620,13 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
 }
 
 /* Decisions 8 and 10. */
-int windowsFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+int windowsFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   HANDLE file = openForQuery(path, 0, READ_CONTROL);
   if (file == INVALID_HANDLE_VALUE)
     return -1;
   ownerOfHandle(file, owner);
   CloseHandle(file);
-  *everyoneWrites = 0;
+  *writers = 0;
   return 0;
 }
 

@@ -202,14 +202,14 @@ int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner
 }
 
 // The owner of the file reached, and whether others may write to it.
-int fakeFileOwner(const char *path, PLOwner *owner, int *everyoneWrites) {
+int fakeFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   FakeLookup found = fakeLookUp(path, true);
   if (!found.found)
     return -1;
   *owner = fakeOwnerOf(found.path);
   if (owner->name[0] == '\0' && owner->ownerlessVolume == 0)
     return -1;
-  *everyoneWrites = (entryAt(found.path).mode & fakeOthersWrite) != 0;
+  *writers = (entryAt(found.path).mode & fakeOthersWrite) != 0 ? PL_EVERYONE_WRITES : 0;
   return 0;
 }
 
