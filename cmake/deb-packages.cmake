@@ -60,7 +60,7 @@ set_target_properties(quorvel_basefind_deb PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${QV_DEB_FILES}/tools/${QV_TOOL_TYPE}/bin")
 
 # The demo preset builds quorvel_demo alone, and its build folder packs
-# (README, Packages): the packaged tool comes with it.
+# (docs/packaging.md, Packages): the packaged tool comes with it.
 add_dependencies(quorvel_demo quorvel_basefind_deb)
 
 install(TARGETS quorvel_basefind_deb

@@ -99,7 +99,7 @@ if(QV_BUILD_TOOL)
     install(FILES "${QV_PACKAGE_DIR}/bin/basefind" DESTINATION "${CMAKE_INSTALL_BINDIR}")
     # Shell completion, each file where its shell looks below a prefix: with
     # the default /usr/local, bash-completion and zsh find theirs there with
-    # no setting (fish and other prefixes: README.md, Shell completion).
+    # no setting (fish and other prefixes: docs/packaging.md, Shell completion).
     install(FILES "${PROJECT_SOURCE_DIR}/completion/basefind.bash"
             DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
             RENAME basefind)

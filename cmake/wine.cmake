@@ -20,7 +20,8 @@ set(QV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
 # the page every Windows process must have there.  Wine then ends at once
 # with status 1 and no output ("failed to map the shared user data", an
 # error that WINEDEBUG=-all hides).  Without randomisation the heap stays
-# right after the program (README, Windows).
+# right after the program (docs/platforms.md, Wine and address-space
+# randomisation).
 set(QV_WINE_LAUNCHER "")
 execute_process(COMMAND setarch x86_64 -R true RESULT_VARIABLE QV_SETARCH_RESULT
                 OUTPUT_QUIET ERROR_QUIET)

@@ -33,7 +33,8 @@
 // (the hit as named and its folders at every hit, the root of a hit that
 // is taken; the system, the user unless privileged, the program file's
 // owner; an owner not told only on the program's own owner-less volume)
-// with the warning it writes, escapes included,
+// with the warning it writes, escapes included, and the hint line after
+// each warning (a privileged program's naming no variable it ignores),
 // the full form of a start path (tidy and rooted: as written; with "..":
 // as the system reads it, checked against the system's own lookup; else
 // lexically), the walk (the first hit from the start's directory upwards,
@@ -902,6 +903,28 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
     lines.push_back(err.substr(at, end - at));
     at = end + 1;
   }
+  // Each passed-over line is followed by one hint, and nothing else is: a
+  // privileged program's hint names none of the variables it ignores.  The
+  // hints are then set aside, and the other lines are the model's.
+  std::vector<std::string> reports;
+  for (size_t i = 0; i < lines.size(); i++) {
+    bool passedOver = lines[i].find(": passed over \"") != std::string::npos;
+    bool hinted = i + 1 < lines.size() && lines[i + 1].compare(0, 6, "hint: ") == 0;
+    FUZZ_CHECK(lines[i].compare(0, 6, "hint: ") != 0,
+               trace + ": a hint after no passed-over line");
+    reports.push_back(lines[i]);
+    if (!passedOver)
+      continue;
+    FUZZ_CHECK(hinted, trace + ": no hint after " + shown(lines[i]));
+    if (!hinted)
+      continue;
+    const std::string &hint = lines[++i];
+    if (files.privileged)
+      for (const char *variable : {"QUORVEL_INSTALL_DIR", "MORENV", "QUORVEL_TRACE"})
+        FUZZ_CHECK(hint.find(variable) == std::string::npos,
+                   trace + ": a privileged program's hint names " + variable);
+  }
+  lines = reports;
   for (const std::string &line : lines)
     FUZZ_CHECK(reportLine(line, allocationFailed), trace + ": unknown report " + shown(line));
 

@@ -529,12 +529,57 @@ bool isTrustedOwner(const PLOwner &owner) {
   return trust.programOwnerKnown && strcmp(owner.name, trust.programOwner.name) == 0;
 }
 
+/* What the user can do about a file passed over, by the reason the line
+ * gives: one hint for a program that reads its caller's settings, one for
+ * a privileged program, which reads none and so names no variable.  The
+ * last row, with no reason, serves every reason not listed. */
+struct PassOverHint {
+  const char *reason;     /* as the line writes it; "owned by": an owner not trusted */
+  const char *hint;       /* for a program that reads its caller's settings */
+  const char *privileged; /* for a privileged program */
+};
+
+const PassOverHint passOverHints[] = {
+    {"owned by",
+     "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or, if you "
+     "trust its owner, give it to yourself or to the system",
+     "a privileged program trusts only the system and its own file's owner: have an "
+     "administrator give it to one of them"},
+    {"its owner cannot be told",
+     "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or keep the "
+     "installation where the system records owners",
+     "have an administrator install the program where the system records owners"},
+    {"it sits on a volume that keeps no owners, not the running program's",
+     "start the suite's programs from that volume, or choose the installation you mean with "
+     "QUORVEL_INSTALL_DIR=<type directory>",
+     "have an administrator keep the program and its installation on one volume"},
+    {"everyone may write to it",
+     "take write access from everyone on that folder or install elsewhere, or choose the "
+     "installation you mean with QUORVEL_INSTALL_DIR=<type directory>",
+     "have an administrator take write access from everyone on that folder"},
+    {nullptr,
+     "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>; "
+     "QUORVEL_TRACE=1 shows the whole search",
+     "a privileged program takes only an installation the system or its own file's owner "
+     "owns: ask an administrator"},
+};
+
+/* Writes the hint for a file passed over for reason. */
+void hintPassedOver(const char *reason) {
+  const PassOverHint *row = passOverHints;
+  while (row->reason != nullptr && strcmp(row->reason, reason) != 0)
+    row++;
+  TRHint(search.privileged ? row->privileged : row->hint, nullptr);
+}
+
 /* Says on standard error, and in the trace, that file was passed over:
- * for its owner, when owner is given, else for why. */
+ * for its owner, when owner is given, else for why; then what the user
+ * can do about it. */
 bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr) {
   if (owner != nullptr && owner->name[0] != '\0') {
     TRWarn("passed over \"", file, "\": owned by ", owner->name,
            ", whom this program does not trust", nullptr);
+    hintPassedOver("owned by");
     return false;
   }
   if (owner != nullptr)
@@ -542,6 +587,7 @@ bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr)
               ? "it sits on a volume that keeps no owners, not the running program's"
               : "its owner cannot be told";
   TRWarn("passed over \"", file, "\": ", why, nullptr);
+  hintPassedOver(why);
   return false;
 }
 

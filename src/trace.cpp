@@ -116,13 +116,19 @@ void nameProgram(const char *startPath) {
     copyIfFits(trace.program, SYProgramName(), sizeof trace.program);
 }
 
-void writeLine(const char *text, va_list texts) {
-  if (!trace.named)
-    nameProgram(nullptr);
+/* One line of the texts after prefix, or after the program name and a
+ * colon when prefix is null. */
+void writeLine(const char *prefix, const char *text, va_list texts) {
   Line line;
   line.length = 0;
-  put(&line, trace.program);
-  put(&line, ": ");
+  if (prefix != nullptr) {
+    put(&line, prefix);
+  } else {
+    if (!trace.named)
+      nameProgram(nullptr);
+    put(&line, trace.program);
+    put(&line, ": ");
+  }
   for (; text != nullptr; text = va_arg(texts, const char *))
     put(&line, text);
   if (line.length + 1 > sizeof line.text)
@@ -144,13 +150,20 @@ void quorvel::internal::TRSay(const char *text, ...) {
     return;
   va_list texts;
   va_start(texts, text);
-  writeLine(text, texts);
+  writeLine(nullptr, text, texts);
   va_end(texts);
 }
 
 void quorvel::internal::TRWarn(const char *text, ...) {
   va_list texts;
   va_start(texts, text);
-  writeLine(text, texts);
+  writeLine(nullptr, text, texts);
+  va_end(texts);
+}
+
+void quorvel::internal::TRHint(const char *text, ...) {
+  va_list texts;
+  va_start(texts, text);
+  writeLine("hint: ", text, texts);
   va_end(texts);
 }

@@ -41,9 +41,22 @@ void TRWarn(const char *text, ...)
 #endif
     ;
 
+/* The line after a warning that says what the user can do about it, on
+ * standard error whether the trace is on or not.  It begins "hint: ", not
+ * with the program name, so that it reads as part of the warning above:
+ *   basefind: passed over "/tmp": everyone may write to it
+ *   hint: take write access from everyone on that folder, ...
+ * The list ends with a null. */
+void TRHint(const char *text, ...)
+#if defined(__GNUC__)
+    __attribute__((sentinel))
+#endif
+    ;
+
 } // namespace quorvel::internal
 
 using quorvel::internal::TRBegin;
+using quorvel::internal::TRHint;
 using quorvel::internal::TRSay;
 using quorvel::internal::TRWarn;
 

@@ -30,7 +30,7 @@ using ::testing::internal::GetCapturedStderr;
 struct Answer {
   const char *root;
   const char *type;
-  const char *err = "";
+  std::string err = "";
 };
 
 // A tree and a start, in the locator fuzz target's words, one a line:
@@ -179,6 +179,35 @@ const Answer installed = {"/i", "pcb"};
 const char *const otherInst = "x /p/i/tools/pcb/bin/basefind.exe";
 const Answer fellBack = {"/w", "dflt"};
 
+// The line after each file passed over, by the reason given: what the user
+// can do, and for a privileged program, which reads no variable, none named.
+const std::string ownerHint =
+    "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or, if "
+    "you trust its owner, give it to yourself or to the system\n";
+const std::string untoldHint =
+    "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or keep "
+    "the installation where the system records owners\n";
+const std::string volumeHint =
+    "hint: start the suite's programs from that volume, or choose the installation you mean "
+    "with QUORVEL_INSTALL_DIR=<type directory>\n";
+const std::string writeHint =
+    "hint: take write access from everyone on that folder or install elsewhere, or choose the "
+    "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
+const std::string privilegedOwnerHint =
+    "hint: a privileged program trusts only the system and its own file's owner: have an "
+    "administrator give it to one of them\n";
+const std::string privilegedUntoldHint =
+    "hint: have an administrator install the program where the system records owners\n";
+const std::string privilegedWriteHint =
+    "hint: have an administrator take write access from everyone on that folder\n";
+
+// lines, and more after them: a later line about an entry wins.
+std::vector<std::string> addedTo(std::vector<std::string> lines,
+                                 const std::vector<std::string> &more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
 // Rule 1: the start path, from argv[0] or "PATH".
 TEST_F(LocatorRules, StartPathFromArgvOrPath) {
   const Row rows[] = {
@@ -303,13 +332,13 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
         "own /i/tools/pcb/bin/x/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
        "prog: passed over \"/i/tools/pcb/bin/x/pcb\\bin\\basefind.exe\": owned by uid "
-        "1001, whom this program does not trust\n"}},
+        "1001, whom this program does not trust\n" + ownerHint}},
       {"a planter's link to a trusted installation: the link's own owner counts",
        {inst, workHere, "x /s/out/prog", "l /s/pcb/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
         "own /s/pcb/bin/basefind.exe uid 1001"},
        "/s/out/prog", Answer{"/w", "dflt",
        "prog: passed over \"/s/pcb\\bin\\basefind.exe\": owned by uid 1001, whom this "
-        "program does not trust\n"}},
+        "program does not trust\n" + ownerHint}},
       {"the user's own link to the superuser's installation",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 0", "own /i/tools/pcb/bin uid 0",
         "own /i/tools/pcb uid 0", "own /i uid 0", "l /u/bin/bf /i/tools/pcb/bin/basefind.exe"},
@@ -318,13 +347,13 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        {inst, workHere, prog, "own /i/tools/pcb/bin uid 1001"}, "/i/tools/pcb/bin/x/prog",
        Answer{"/w", "dflt",
        "prog: passed over \"/i/tools/pcb/bin\": owned by uid 1001, whom this program does "
-        "not trust\n"}},
+        "not trust\n" + ownerHint}},
       {"a root another user owns", {inst, workHere, prog, "own /i uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i\": owned by uid 1001, whom this program does not trust\n"}},
+       "prog: passed over \"/i\": owned by uid 1001, whom this program does not trust\n" + ownerHint}},
       {"a root everyone may write to, sticky or not (anyone could make its trees)",
        {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i\": everyone may write to it\n"}},
+       "prog: passed over \"/i\": everyone may write to it\n" + writeHint}},
       {"a program's own copy below a folder everyone writes to is still trusted",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "own /tmp uid 0", workHere},
@@ -333,7 +362,7 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1001, whom this "
-        "program does not trust\n"},
+        "program does not trust\n" + ownerHint},
        {}, true},
   };
   for (const Row &row : rows)
@@ -368,22 +397,22 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
        "/tmp/job/a/bin/basefind.exe", users},
       {"a plain copy there is taken where it sits, so its root is judged",
        tree({"x /tmp/job/a/bin/basefind.exe"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt", "basefind: passed over \"/tmp\": everyone may write to it\n"}},
+       Answer{"/w", "dflt", "basefind: passed over \"/tmp\": everyone may write to it\n" + writeHint}},
       {"a planter's link there is judged as named before it is followed",
        tree({link, "own /tmp/job/a/bin/basefind.exe uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
               "basefind: passed over \"/tmp/job/a/bin/basefind.exe\": owned by uid 1001, whom "
-              "this program does not trust\n"}},
+              "this program does not trust\n" + ownerHint}},
       {"and so are the folders up to its type directory",
        tree({link, "own /tmp/job/a uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
               "basefind: passed over \"/tmp/job/a\": owned by uid 1001, whom this program does "
-              "not trust\n"}},
+              "not trust\n" + ownerHint}},
       {"the installation the link leads to is judged in its turn",
        tree({link, "own /home/u/inst uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
               "basefind: passed over \"/home/u/inst\": owned by uid 1001, whom this program "
-              "does not trust\n"}},
+              "does not trust\n" + ownerHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -408,27 +437,27 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
        onStick,
        {"/w", "dflt",
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
-        "volume that keeps no owners, not the running program's\n"}},
+        "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"another volume that keeps no owners than the program's",
        {"ownerless /media/stick", "ownerless /media/card", stick, workHere,
         "x /media/card/prog", "self /media/card/prog"},
        onStick,
        {"/w", "dflt",
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
-        "volume that keeps no owners, not the running program's\n"}},
+        "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"no record of the running program: its volume cannot be told",
        {"ownerless /media/stick", stick, workHere}, onStick,
        {"/w", "dflt",
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
-        "volume that keeps no owners, not the running program's\n"}},
+        "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"on a volume that keeps owners, one that cannot be told is no one trusted",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
        {"/w", "dflt",
-        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\": its owner cannot be told\n"}},
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\": its owner cannot be told\n" + untoldHint}},
       {"nor a folder's", {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
-       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n"}},
+       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n" + untoldHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -466,8 +495,22 @@ TEST_F(LocatorRules, APrivilegedProgramTrustsOnlyTheSystem) {
        userOwned, "/i/tools/pcb/bin/basefind.exe",
        {nullptr, nullptr,
         "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1000, whom this "
-        "program does not trust\nprog: the program runs privileged, so it takes only the "
-        "installation its own file sits in, and none was found\n"}},
+        "program does not trust\n" + privilegedOwnerHint +
+            "prog: the program runs privileged, so it takes only the installation its own file "
+            "sits in, and none was found\n"}},
+      {"a root everyone may write to: the hint names no variable it would ignore",
+       addedTo(installedByRoot, {"w /i"}), "basefind",
+       {nullptr, nullptr,
+        "basefind: passed over \"/i\": everyone may write to it\n" + privilegedWriteHint +
+            "basefind: the program runs privileged, so it takes only the installation its own "
+            "file sits in, and none was found\n"}},
+      {"a folder whose owner cannot be told",
+       addedTo(installedByRoot, {"own /i/tools/pcb"}), "basefind",
+       {nullptr, nullptr,
+        "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n" +
+            privilegedUntoldHint +
+            "basefind: the program runs privileged, so it takes only the installation its own "
+            "file sits in, and none was found\n"}},
   };
   for (const Row &row : rows)
     check(row);

@@ -1,10 +1,10 @@
 // trust_tool_test.cpp - whose files the locator takes, through the real tool
 // on real trees whose entries belong to other users: a hit another user
 // planted in a folder everyone may write to or in a group's project folder
-// is passed over, with one line on standard error, and the fallbacks
-// answer; a set-user-ID copy reads nothing its caller controls; and the
-// installations that must keep working (the superuser's, a service
-// account's, the user's own, a user's link to the superuser's).
+// is passed over, with one line on standard error and a hint after it,
+// and the fallbacks answer; a set-user-ID copy reads nothing its caller
+// controls; and the installations that must keep working (the superuser's,
+// a service account's, the user's own, a user's link to the superuser's).
 //
 // The superuser gives the entries away (chown) and starts the tool as
 // another user (setpriv); a set-user-ID bit takes effect only on a file
@@ -65,6 +65,16 @@ std::string untrusted(unsigned uid) {
 }
 const std::string everyoneWrites = "everyone may write to it";
 
+// The line that follows each passed-over line: what the user can do, by
+// the reason given.
+std::string hintAfter(const std::string &why) {
+  if (why == everyoneWrites)
+    return "hint: take write access from everyone on that folder or install elsewhere, or "
+           "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
+  return "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, "
+         "or, if you trust its owner, give it to yourself or to the system\n";
+}
+
 class TrustTool : public qvtest::ToolHarness {
 protected:
   void SetUp() override {
@@ -102,7 +112,8 @@ protected:
 
   // Runs each row, plain and traced: the answer, and on standard error
   // exactly the passed-over line (beginning with the program name, as the
-  // trace's lines do) or the row's own; the trace holds the same words.
+  // trace's lines do) and its hint, or the row's own; the trace holds the
+  // same two lines.
   void expectAll(const std::vector<TrustRow> &rows) const {
     for (const TrustRow &row : rows) {
       SCOPED_TRACE(row.row.what + " (uid " + std::to_string(row.user.uid) + ")");
@@ -116,11 +127,11 @@ protected:
       }
       std::string program = std::filesystem::path(expand(*row.row.argv0)).stem().string();
       std::string words = "passed over \"" + expand(row.passedOver) + "\": " + row.why;
-      EXPECT_EQ(folded(plain.err), program + ": " + words + "\n");
+      std::string lines = program + ": " + words + "\n" + hintAfter(row.why);
+      EXPECT_EQ(folded(plain.err), lines);
       RunResult traced = runAs(row.user, row.row, {"QUORVEL_TRACE=1"});
       EXPECT_EQ(traced.out, plain.out);
-      EXPECT_NE(folded(traced.err).find(program + ": " + words + "\n"), std::string::npos)
-          << traced.err;
+      EXPECT_NE(folded(traced.err).find(lines), std::string::npos) << traced.err;
     }
   }
 

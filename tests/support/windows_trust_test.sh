@@ -40,9 +40,12 @@ drive=$(echo "$letter" | tr a-z A-Z):
 export WINEDEBUG=-all
 failures=0
 
+# The line after a hit passed over for its owner.
+ownerHint='hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or, if you trust its owner, give it to yourself or to the system'
+
 # row WHAT EXPECTED_OUT ERR_PATTERN COMMAND...: standard output compared
-# with EXPECTED_OUT; standard error must be empty (ERR_PATTERN "") or one
-# line matching the grep pattern ERR_PATTERN.
+# with EXPECTED_OUT; standard error must be empty (ERR_PATTERN "") or two
+# lines: one matching the grep pattern ERR_PATTERN, then the owner's hint.
 row() {
   what=$1 expected=$2 pattern=$3
   shift 3
@@ -53,13 +56,15 @@ row() {
   if [ -z "$pattern" ]; then
     errOk=$([ -z "$err" ] && echo yes)
   else
-    errOk=$([ "$lines" -eq 1 ] && printf '%s\n' "$err" | grep -q -- "$pattern" && echo yes)
+    errOk=$([ "$lines" -eq 2 ] && printf '%s\n' "$err" | head -n 1 | grep -q -- "$pattern" &&
+      [ "$(printf '%s\n' "$err" | sed -n 2p)" = "$ownerHint" ] && echo yes)
   fi
   if [ "$got" = "$expected" ] && [ -n "$errOk" ]; then
     echo "ok: $what"
   else
     printf 'FAILED: %s\n  expected: %s\n' "$what" "$expected"
-    [ -z "$pattern" ] || printf '  and one line on standard error matching: %s\n' "$pattern"
+    [ -z "$pattern" ] || printf '  and on standard error a line matching: %s\n  then: %s\n' \
+      "$pattern" "$ownerHint"
     printf '  got:      %s\n  error:    %s\n' "$got" "$err"
     failures=$((failures + 1))
   fi
