@@ -439,7 +439,7 @@ TEST_F(LocatorRules, ARootsPermissionListSaysWhoMayWrite) {
       {"Authenticated Users: generic all", tree(privateList + "(A;;GA;;;AU)"), copy, refused},
       {"Users: WRITE_DAC", tree(privateList + "(A;;WD;;;BU)"), copy, refused},
       {"Everyone: WRITE_OWNER", tree(privateList + "(A;;WO;;;WD)"), copy, refused},
-      {"a null list", tree("D:NO_ACCESS_CONTROL"), copy, refused},
+      {"a null list: none present", tree("O:SY"), copy, refused},
       {"only its owner, SYSTEM and the administrators", tree(privateList), copy, taken},
       {"an inherit-only entry for Authenticated Users",
        tree(privateList + "(A;OICIIO;GA;;;AU)"), copy, taken},

@@ -549,8 +549,10 @@ TEST_F(Owners, TheProcessOwnsWhatItMakes) {
 }
 
 // Everyone may write to a folder with the others' write bit, sticky or
-// not; the sticky bit says only owners remove its entries (POSIX).  The
-// home platform leaves that to the owner check.
+// not; the sticky bit says only owners remove its entries (POSIX).  Under
+// Wine the host's chmod sets the mode, which Wine shows as an Everyone
+// entry that may add files and folders exactly when others may write; the
+// sticky bit changes nothing there, so only everyone-writes is compared.
 TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
   struct Row { fs::perms perms; unsigned writers; };
   const std::vector<Row> rows = {
@@ -561,12 +563,28 @@ TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
       {fs::perms::owner_all | fs::perms::others_write, PL_EVERYONE_WRITES},
       {fs::perms::owner_all | fs::perms::sticky_bit, PL_OWNERS_REMOVE},
   };
+  if (onWindows() && !fs::exists("Z:/bin/chmod"))
+    GTEST_SKIP() << "no host to set a mode (Windows itself: Wine's Z: drive and chmod)";
   for (const Row &row : rows) {
     SCOPED_TRACE(static_cast<unsigned>(row.perms));
-    fs::permissions(fromText(path("dir")), row.perms);
     unsigned writers = ~0u;
-    EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
-    EXPECT_EQ(writers, onWindows() ? 0 : row.writers);
+    if (!onWindows()) {
+      fs::permissions(fromText(path("dir")), row.perms);
+      EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
+      EXPECT_EQ(writers, row.writers);
+      continue;
+    }
+    char mode[8];
+    snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(row.perms));
+    startOnHost(path(""), {std::string("Z:\\bin\\chmod ") + mode + " dir"});
+    const unsigned wanted = row.writers & PL_EVERYONE_WRITES;
+    for (int wait = 0; wait < 500; wait++) {
+      EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
+      if ((writers & PL_EVERYONE_WRITES) == wanted)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(writers & PL_EVERYONE_WRITES, wanted) << "writers " << writers;
   }
 }
 
@@ -616,8 +634,10 @@ TEST(PermissionLists, WhoMayWriteAFolder) {
        writes | keeps},
       {"a deny of generic write leaves WRITE_DAC", "D:(D;;GW;;;WD)(A;;FA;;;WD)", writes},
       {"a deny of generic all", "D:(D;;GA;;;WD)(A;;FA;;;WD)", keeps},
-      {"a null list", "D:NO_ACCESS_CONTROL", writes},
-      {"no list at all", "O:SY", writes},
+      // A descriptor with no list is one with a null list: everyone may do
+      // everything.  (Wine reads "D:NO_ACCESS_CONTROL" as an empty list,
+      // not a null one, so that spelling is not tried here.)
+      {"a null list: none present", "O:SY", writes},
       {"an empty list", "D:", keeps},
       {"an audit entry grants nothing", own + "S:(AU;SA;FA;;;WD)", keeps},
   };
