@@ -65,7 +65,7 @@ row() {
     errOk=$([ "$lines" -eq 1 ] && printf '%s\n' "$err" | grep -q -- "$pattern" && echo yes)
   fi
   if [ "$got" = "$expected" ] && [ -n "$errOk" ]; then
-    echo "ok: $what"
+    printf 'ok: %s\n' "$what"
   else
     printf 'FAILED: %s\n  expected: %s\n' "$what" "$expected"
     [ -z "$pattern" ] || printf '  and one line on standard error matching: %s\n' "$pattern"
