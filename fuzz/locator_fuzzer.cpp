@@ -378,40 +378,78 @@ struct LocatorModel {
     expected.lines.push_back(prefix + ": passed over \"" + traced(file) + "\": " + why);
   }
 
+  // The running program's own file, as the system records it: false when
+  // there is no record, or none that reaches a file.
+  bool programFile(FakeLookup *program) {
+    if (!files.hasRecord || files.record.size() >= fullLimit)
+      return false;
+    *program = fakeLookUp(plainForm(files.record), true);
+    return program->found;
+  }
+
   // Who the rule trusts: the system, the owner of the running program's
   // file, the user unless privileged.  An owner that cannot be told only
-  // on an owner-less volume that holds the running program's file too.
+  // on an owner-less volume that is, by its name unique on the machine,
+  // the one the running program's file sits on, and no other machine's.
   bool trusted(const PLOwner &owner) {
+    FakeLookup program;
     if (owner.name[0] == '\0') {
-      FakeLookup running = files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
-      return owner.ownerlessVolume != 0 && running.found &&
-             qvtest::fakeVolumeOf(running.path) == owner.ownerlessVolume;
+      if (!owner.ownerless || owner.remote || owner.volume[0] == '\0' || !programFile(&program))
+        return false;
+      PLOwner running = qvtest::fakeOwnerOf(program.path);
+      return running.ownerless && !running.remote &&
+             std::string(running.volume) == owner.volume;
     }
     if (std::string(owner.name) == "uid 0")
       return true;
     if (!privileged && files.effectiveUser.size() < PL_OWNER_SIZE &&
         owner.name == files.effectiveUser)
       return true;
-    if (!files.hasRecord || files.record.size() >= fullLimit)
-      return false;
-    FakeLookup program = fakeLookUp(plainForm(files.record), true);
-    return program.found &&
+    return programFile(&program) &&
            std::string(qvtest::fakeOwnerOf(program.path).name) == owner.name;
   }
 
   std::string distrust(const PLOwner &owner) {
     if (owner.name[0] != '\0')
       return "owned by " + traced(owner.name) + ", whom this program does not trust";
-    return owner.ownerlessVolume != 0
-               ? "it sits on a volume that keeps no owners, not the running program's"
-               : "its owner cannot be told";
+    if (!owner.ownerless)
+      return "its owner cannot be told";
+    return owner.remote ? "it sits on another machine's volume, which keeps no owners"
+                        : "it sits on a volume that keeps no owners, not the running program's";
+  }
+
+  // Whether everyone may change or replace the running program's file: it
+  // is writable by everyone, or its folder is, with no sticky bit.  Then a
+  // root everyone may write to is taken all the same.
+  bool everyoneMayReplaceProgram() {
+    FakeLookup program;
+    if (privileged || !programFile(&program))
+      return false;
+    PLOwner owner = qvtest::fakeOwnerOf(program.path);
+    if (owner.name[0] == '\0' && !owner.ownerless)
+      return false;
+    const FakeEntry &file = program.path == "/" ? files.root : files.entries[program.path];
+    if ((file.mode & qvtest::fakeOthersWrite) != 0)
+      return true;
+    std::string folderText = plainForm(files.record);
+    FakeLookup folder;
+    if (upKeepingRoot(folderText))
+      folder = fakeLookUp(folderText, true);
+    if (!folder.found)
+      return false;
+    PLOwner folderOwner = qvtest::fakeOwnerOf(folder.path);
+    if (folderOwner.name[0] == '\0' && !folderOwner.ownerless)
+      return false;
+    const FakeEntry &entry = folder.path == "/" ? files.root : files.entries[folder.path];
+    return (entry.mode & qvtest::fakeOthersWrite) != 0 &&
+           !((entry.mode & PL_TYPE_MASK) == PL_DIRECTORY && (entry.mode & qvtest::fakeSticky) != 0);
   }
 
   // A folder, links followed; a root must not be writable by everyone.
   bool trustedFolder(const std::string &folder, bool isRoot) {
     FakeLookup found = fakeLookUp(folder, true);
     PLOwner owner = found.found ? qvtest::fakeOwnerOf(found.path) : PLOwner{};
-    if (!found.found || (owner.name[0] == '\0' && owner.ownerlessVolume == 0)) {
+    if (!found.found || (owner.name[0] == '\0' && !owner.ownerless)) {
       warn(folder, "its owner cannot be told");
       return false;
     }
@@ -420,7 +458,7 @@ struct LocatorModel {
       return false;
     }
     const FakeEntry &entry = found.path == "/" ? files.root : files.entries[found.path];
-    if (isRoot && (entry.mode & qvtest::fakeOthersWrite) != 0) {
+    if (isRoot && (entry.mode & qvtest::fakeOthersWrite) != 0 && !everyoneMayReplaceProgram()) {
       warn(folder, "everyone may write to it");
       return false;
     }

@@ -32,16 +32,19 @@
  *     of files whose owners the program trusts.  At every hit: the hit as
  *     named (a link by its own owner) and each folder from the hit's up to
  *     the type directory.  For a hit that is taken (rule 5, or rule 6 with
- *     no link on its path): the root it gives, which on POSIX must not be
- *     writable by everyone; a hit whose link is followed names no answer,
+ *     no link on its path): the root it gives, which must not be writable
+ *     by everyone, unless everyone may change or replace the running
+ *     program's own file too; a hit whose link is followed names no answer,
  *     and the walk judges the hit it reaches.  Trusted are the user the
  *     program acts as, the system (the superuser; SYSTEM, Administrators,
  *     TrustedInstaller) and the owner of the running program's own file.
  *     A file whose owner cannot be told is trusted only on a volume that
- *     keeps no owners and holds the running program's own file too.  A
- *     hit that fails ends the search from the program (nothing above it is
- *     probed, and the system's record is not asked): the fallbacks decide,
- *     and one line on standard error names the file passed over and why.
+ *     keeps no owners and holds the running program's own file too, told
+ *     for certain: by a name unique on the machine, never on another
+ *     machine's volume.  A hit that fails ends the search from the program
+ *     (nothing above it is probed, and the system's record is not asked):
+ *     the fallbacks decide, and one line on standard error names the file
+ *     passed over and why.
  *  5. The layout test: a type directory whose parent is named tools
  *     (root/tools/<type>) sits in an installation's layout, and the hit is
  *     taken as it is, link or not, with no read-link call: a locator linked
@@ -130,9 +133,9 @@ struct Trust {
   PLOwner user;            /* the effective user */
   bool programOwnerAsked;  /* programOwner has been asked for */
   bool programOwnerKnown;  /* ... and the system told it */
-  PLOwner programOwner;    /* the owner of the running program's file */
-  bool programVolumeAsked;  /* programVolume has been asked for */
-  unsigned long long programVolume; /* the volume of the program's file; 0: unknown */
+  PLOwner programOwner;    /* the owner of the running program's file, its volume */
+  unsigned programWriters; /* who besides that owner may write to the file */
+  char program[FN_PATH_SIZE]; /* the running program's file, as the system records it */
 };
 
 /* One search's state: the tool runs one search a process, the suite's
@@ -486,16 +489,29 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
 
 namespace {
 
-/* Whether the volume that keeps no owners is the one the running
- * program's own file sits on. */
-bool isProgramsVolume(unsigned long long volume) {
+/* The owner of the running program's own file, its volume and who may
+ * write to it, asked of the system once; null when it cannot be told. */
+const PLOwner *programOwner(void) {
   Trust &trust = search.trust;
-  if (!trust.programVolumeAsked) {
-    trust.programVolumeAsked = true;
-    PLFileIdentity running;
-    trust.programVolume = DRProgramIdentity(&running) == 0 ? running.volume : 0;
+  if (!trust.programOwnerAsked) {
+    trust.programOwnerAsked = true;
+    int length = DRProgramPath(trust.program, sizeof trust.program);
+    trust.programOwnerKnown =
+        length >= 0 && length < static_cast<int>(sizeof trust.program) &&
+        PL.fileOwner(trust.program, &trust.programOwner, &trust.programWriters) == 0;
   }
-  return volume != 0 && volume == trust.programVolume;
+  return trust.programOwnerKnown ? &trust.programOwner : nullptr;
+}
+
+/* Whether the volume that keeps no owners and holds a file (its owner
+ * owner) is, for certain, the one the running program's own file sits on:
+ * that volume keeps no owners either, neither is another machine's, and
+ * the names the system gives them, unique on the machine, are equal. */
+bool isOnProgramsVolume(const PLOwner &owner) {
+  const PLOwner *program = programOwner();
+  return program != nullptr && owner.ownerless && program->ownerless && !owner.remote &&
+         !program->remote && owner.volume[0] != '\0' &&
+         strcmp(owner.volume, program->volume) == 0;
 }
 
 /* Whether owner is one the program trusts: the system, the owner of the
@@ -507,7 +523,7 @@ bool isProgramsVolume(unsigned long long volume) {
 bool isTrustedOwner(const PLOwner &owner) {
   Trust &trust = search.trust;
   if (owner.name[0] == '\0')
-    return isProgramsVolume(owner.ownerlessVolume);
+    return isOnProgramsVolume(owner);
   if (PL.isSystemOwner(&owner))
     return true;
   if (!search.privileged) {
@@ -518,15 +534,8 @@ bool isTrustedOwner(const PLOwner &owner) {
     if (trust.userKnown && strcmp(owner.name, trust.user.name) == 0)
       return true;
   }
-  if (!trust.programOwnerAsked) {
-    trust.programOwnerAsked = true;
-    char record[FN_PATH_SIZE];
-    int length = DRProgramPath(record, sizeof record);
-    unsigned writers;
-    trust.programOwnerKnown = length >= 0 && length < static_cast<int>(sizeof record) &&
-                              PL.fileOwner(record, &trust.programOwner, &writers) == 0;
-  }
-  return trust.programOwnerKnown && strcmp(owner.name, trust.programOwner.name) == 0;
+  const PLOwner *program = programOwner();
+  return program != nullptr && strcmp(owner.name, program->name) == 0;
 }
 
 /* What the user can do about a file passed over, by the reason the line
@@ -553,6 +562,10 @@ const PassOverHint passOverHints[] = {
      "start the suite's programs from that volume, or choose the installation you mean with "
      "QUORVEL_INSTALL_DIR=<type directory>",
      "have an administrator keep the program and its installation on one volume"},
+    {"it sits on another machine's volume, which keeps no owners",
+     "copy the installation to a volume of this machine, or choose the installation you mean "
+     "with QUORVEL_INSTALL_DIR=<type directory>",
+     "have an administrator install the program on a volume of this machine"},
     {"everyone may write to it",
      "take write access from everyone on that folder or install elsewhere, or choose the "
      "installation you mean with QUORVEL_INSTALL_DIR=<type directory>",
@@ -583,16 +596,44 @@ bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr)
     return false;
   }
   if (owner != nullptr)
-    why = owner->ownerlessVolume != 0
-              ? "it sits on a volume that keeps no owners, not the running program's"
-              : "its owner cannot be told";
+    why = !owner->ownerless ? "its owner cannot be told"
+          : owner->remote   ? "it sits on another machine's volume, which keeps no owners"
+                            : "it sits on a volume that keeps no owners, not the running "
+                              "program's";
   TRWarn("passed over \"", file, "\": ", why, nullptr);
   hintPassedOver(why);
   return false;
 }
 
+/* The one exception to a root everyone may write to (root, for the
+ * trace): everyone may change or replace the running program's own file
+ * too, as in a folder made where every user may make one, which inherits
+ * that right.  Refusing the root then protects nothing, and only breaks
+ * the installation.  Change or replace: the file is writable by everyone,
+ * or its folder is one everyone may write to whose entries others may
+ * remove (no sticky bit).  Never for a privileged program. */
+bool everyoneMayReplaceProgram(const char *root) {
+  if (search.privileged || programOwner() == nullptr)
+    return false;
+  const char *program = search.trust.program;
+  bool replaceable = (search.trust.programWriters & PL_EVERYONE_WRITES) != 0;
+  if (!replaceable) {
+    char folder[FN_PATH_SIZE];
+    strcpy(folder, program);
+    PLOwner owner;
+    unsigned writers = 0;
+    replaceable = FNParentKeepingRoot(folder) && PL.fileOwner(folder, &owner, &writers) == 0 &&
+                  (writers & (PL_EVERYONE_WRITES | PL_OWNERS_REMOVE)) == PL_EVERYONE_WRITES;
+  }
+  if (replaceable)
+    TRSay("root \"", root, "\": everyone may write to it, but also change or replace the "
+          "running program's own file \"", program, "\": taken", nullptr);
+  return replaceable;
+}
+
 /* Whether the folder at path (links followed) has a trusted owner; a root
- * also must not be writable by everyone, where the system says so. */
+ * also must not be writable by everyone, where the system says so, but for
+ * the one exception. */
 bool isTrustedFolder(const char *path, bool isRoot) {
   PLOwner owner;
   unsigned writers = 0;
@@ -600,7 +641,7 @@ bool isTrustedFolder(const char *path, bool isRoot) {
     return passOver(path, "its owner cannot be told");
   if (!isTrustedOwner(owner))
     return passOver(path, nullptr, &owner);
-  if (isRoot && (writers & PL_EVERYONE_WRITES) != 0)
+  if (isRoot && (writers & PL_EVERYONE_WRITES) != 0 && !everyoneMayReplaceProgram(path))
     return passOver(path, "everyone may write to it");
   return true;
 }

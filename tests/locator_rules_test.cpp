@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ struct Answer {
 //   own path [owner]           the entry's owner ("uid N"; none: it cannot be
 //                              told), links not followed
 //   w path                     everyone may write to the entry
+//   sticky path                only owners remove the folder's entries
+//   dacl path descriptor       the entry's permission list, in the home
+//                              platform's descriptor language (read there)
 //   ownerless path             a volume that keeps no owners is mounted there
+//   volume path serial name    what the system tells of that volume: the
+//          [remote]            serial identities give, its name unique on
+//                              the machine ("-": none), another machine's
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
 struct Row {
@@ -82,20 +89,30 @@ void layOut(const std::vector<std::string> &lines) {
     } else if (word == "self") {
       system.hasRecord = true;
       system.record = rest;
-    } else if (word == "own" || word == "w") {
+    } else if (word == "own" || word == "w" || word == "sticky" || word == "dacl") {
       size_t split = rest.find(' ');
       std::string path = rest.substr(0, split);
       qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
       if (word == "own")
         entry.owner = split == std::string::npos ? "" : rest.substr(split + 1);
+      else if (word == "dacl")
+        entry.descriptor = rest.substr(split + 1);
       else
-        entry.mode |= qvtest::fakeOthersWrite;
+        entry.mode |= word == "w" ? qvtest::fakeOthersWrite : qvtest::fakeSticky;
     } else if (word == "user") {
       system.effectiveUser = rest;
     } else if (word == "privileged") {
       system.privileged = true;
     } else if (word == "ownerless") {
       system.ownerlessVolumes.push_back(rest);
+    } else if (word == "volume") {
+      std::istringstream words(rest);
+      std::string top, name, remote;
+      qvtest::FakeSystem::Volume volume{};
+      words >> top >> volume.serial >> name >> remote;
+      volume.name = name == "-" ? "" : name;
+      volume.remote = remote == "remote";
+      system.volumes[top] = volume;
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -190,6 +207,9 @@ const std::string untoldHint =
 const std::string volumeHint =
     "hint: start the suite's programs from that volume, or choose the installation you mean "
     "with QUORVEL_INSTALL_DIR=<type directory>\n";
+const std::string remoteHint =
+    "hint: copy the installation to a volume of this machine, or choose the installation you "
+    "mean with QUORVEL_INSTALL_DIR=<type directory>\n";
 const std::string writeHint =
     "hint: take write access from everyone on that folder or install elsewhere, or choose the "
     "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
@@ -369,6 +389,111 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
     check(row);
 }
 
+// A root everyone may write to is refused, unless everyone may change or
+// replace the running program's own file as well: its file writable by
+// everyone, or its folder one everyone may write to with no sticky bit.
+// /c plays the top of a drive, where any user may make a folder, and the
+// copy at /c/job/a/bin names the root /c.
+TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
+  const char *const copy = "/c/job/a/bin/basefind.exe";
+  auto tree = [&](const std::vector<std::string> &lines) {
+    std::vector<std::string> all = {std::string("x ") + copy, workHere, "own /c uid 0", "w /c"};
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+  };
+  const std::string self = std::string("self ") + copy;
+  const Answer taken = {"/c", "a"};
+  const Answer refused = {"/w", "dflt",
+                          "basefind: passed over \"/c\": everyone may write to it\n" + writeHint};
+  const Row rows[] = {
+      {"the program's own file writable by everyone", tree({self, std::string("w ") + copy}),
+       copy, taken},
+      {"its folder everyone may write to, with no sticky bit",
+       tree({self, "w /c/job/a/bin"}), copy, taken},
+      {"a folder above it everyone may write to is not its folder",
+       tree({self, "w /c/job/a"}), copy, refused},
+      {"its folder everyone may write to, sticky: only its owner replaces it",
+       tree({self, "w /c/job/a/bin", "sticky /c/job/a/bin"}), copy, refused},
+      {"a private copy below the root", tree({self}), copy, refused},
+      {"no record of the running program: its file cannot be judged",
+       tree({std::string("w ") + copy}), copy, refused},
+      {"the running program is another file, private",
+       tree({std::string("w ") + copy, "x /usr/bin/prog", "self /usr/bin/prog"}), copy, refused},
+      {"a program of the suite whose own file everyone may change",
+       tree({"x /c/job/a/bin/viewer", "w /c/job/a/bin/viewer", "self /c/job/a/bin/viewer"}),
+       "/c/job/a/bin/viewer", taken},
+      {"a privileged program: never",
+       tree({self, std::string("w ") + copy, "privileged", std::string("own ") + copy + " uid 0",
+             "own /c/job/a/bin uid 0", "own /c/job/a uid 0"}),
+       copy,
+       {nullptr, nullptr,
+        "basefind: passed over \"/c\": everyone may write to it\n" + privilegedWriteHint +
+            "basefind: the program runs privileged, so it takes only the installation its own "
+            "file sits in, and none was found\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// The home platform's own "everyone may write", read from a root's
+// permission list: a group every ordinary user may be in that may add
+// files or folders, or write the root outright, as on C:\ and
+// C:\ProgramData.  Where the platform reads no such lists, the rows skip.
+TEST_F(LocatorRules, ARootsPermissionListSaysWhoMayWrite) {
+  if (PLWritersOfDescriptorText("D:") < 0)
+    GTEST_SKIP() << "permission lists are the home platform's";
+  const char *const copy = "/c/job/a/bin/basefind.exe";
+  const std::string self = std::string("self ") + copy;
+  // Only the owner (S-1-5-21-...-1001 is no group), SYSTEM and the
+  // administrators write; users read.
+  const std::string privateList =
+      "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;S-1-5-21-1-2-3-1001)(A;;0x1200a9;;;BU)";
+  auto tree = [&](const std::string &rootList, const std::vector<std::string> &lines = {}) {
+    std::vector<std::string> all = {std::string("x ") + copy, workHere, "own /c uid 0", self,
+                                    "dacl /c " + rootList, "dacl " + std::string(copy) + " " +
+                                    privateList, "dacl /c/job/a/bin " + privateList};
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+  };
+  const Answer taken = {"/c", "a"};
+  const Answer refused = {"/w", "dflt",
+                          "basefind: passed over \"/c\": everyone may write to it\n" + writeHint};
+  // A folder made in C:\ inherits this: Authenticated Users may modify.
+  const std::string modify = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;AU)";
+  const Row rows[] = {
+      {"C:\\: Authenticated Users may make folders",
+       tree("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;;0x4;;;AU)"
+            "(A;OICIIO;SDGXGWGR;;;AU)"),
+       copy, refused},
+      {"C:\\ProgramData: Users may add files and folders",
+       tree("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;CI;0x116;;;BU)"),
+       copy, refused},
+      {"INTERACTIVE may add files", tree(privateList + "(A;;0x2;;;IU)"), copy, refused},
+      {"Everyone: generic write", tree(privateList + "(A;;GW;;;WD)"), copy, refused},
+      {"Authenticated Users: generic all", tree(privateList + "(A;;GA;;;AU)"), copy, refused},
+      {"Users: WRITE_DAC", tree(privateList + "(A;;WD;;;BU)"), copy, refused},
+      {"Everyone: WRITE_OWNER", tree(privateList + "(A;;WO;;;WD)"), copy, refused},
+      {"a null list: none present", tree("O:SY"), copy, refused},
+      {"only its owner, SYSTEM and the administrators", tree(privateList), copy, taken},
+      {"an inherit-only entry for Authenticated Users",
+       tree(privateList + "(A;OICIIO;GA;;;AU)"), copy, taken},
+      {"Everyone denied before allowed", tree("D:(D;;0x6;;;WD)(A;;0x6;;;WD)"), copy, taken},
+      {"Everyone allowed before denied", tree("D:(A;;0x6;;;WD)(D;;0x6;;;WD)"), copy, refused},
+      {"INTERACTIVE denied, Authenticated Users allowed: a user signed in over the network",
+       tree("D:(D;;0x6;;;IU)(A;;0x6;;;AU)"), copy, refused},
+      {"a folder made in C:\\: its copy of the program everyone may change too",
+       tree(privateList + "(A;;0x4;;;AU)",
+            {"dacl " + std::string(copy) + " " + modify, "dacl /c/job/a/bin " + modify}),
+       copy, taken},
+      {"C:\\ProgramData: users may add beside the program but not replace it",
+       tree("D:(A;CI;0x116;;;BU)", {"dacl /c/job/a/bin D:(A;CI;0x116;;;BU)"}), copy, refused},
+      {"a program folder users may add to and delete from",
+       tree("D:(A;CI;0x116;;;BU)", {"dacl /c/job/a/bin D:(A;;0x156;;;BU)"}), copy, taken},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // Rule 4 judges a hit's root only where the hit is taken: a link the user
 // made in a scratch folder everyone writes to leads to the user's own
 // installation, while a plain copy or a planter's link there is refused.
@@ -424,6 +549,10 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
 TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
   const char *const onStick = "/media/stick/suite/tools/pcb/bin/basefind.exe";
   const std::string stick = std::string("x ") + onStick;
+  const Answer notTheProgramsVolume = {
+      "/w", "dflt",
+      "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+      "volume that keeps no owners, not the running program's\n" + volumeHint};
   const Row rows[] = {
       {"an installation on the running program's stick",
        {"ownerless /media/stick", stick, workHere, std::string("self ") + onStick}, onStick,
@@ -450,6 +579,31 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
        {"/w", "dflt",
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
+      {"two sticks with one serial: the program on the other",
+       {"ownerless /media/stick", "ownerless /media/card", "volume /media/stick 3735928559 "
+        "\\\\?\\Volume{a}\\", "volume /media/card 3735928559 \\\\?\\Volume{b}\\", stick,
+        workHere, "x /media/card/prog", "self /media/card/prog"},
+       onStick, notTheProgramsVolume},
+      {"the program on a volume that keeps owners, a stick beside it with the same serial",
+       {"ownerless /media/stick", "volume /media/stick 7 \\\\?\\Volume{a}\\", stick, workHere,
+        "x /usr/bin/prog", "self /usr/bin/prog"},
+       onStick, notTheProgramsVolume},
+      {"a serial of 0 is a serial like any other",
+       {"ownerless /media/stick", "volume /media/stick 0 \\\\?\\Volume{a}\\", stick, workHere,
+        std::string("self ") + onStick},
+       onStick, {"/media/stick/suite", "pcb"}},
+      {"a volume the system cannot name, the program's own included",
+       {"ownerless /media/stick", "volume /media/stick 5 -", stick, workHere,
+        std::string("self ") + onStick},
+       onStick, notTheProgramsVolume},
+      {"another machine's volume, the program's own included",
+       {"ownerless /net/share", "volume /net/share 5 \\\\?\\Volume{n}\\ remote",
+        "x /net/share/suite/tools/pcb/bin/basefind.exe", workHere,
+        "self /net/share/suite/tools/pcb/bin/basefind.exe"},
+       "/net/share/suite/tools/pcb/bin/basefind.exe",
+       {"/w", "dflt",
+        "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\": it sits on "
+        "another machine's volume, which keeps no owners\n" + remoteHint}},
       {"on a volume that keeps owners, one that cannot be told is no one trusted",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",

@@ -298,6 +298,40 @@ TEST_F(LocatorTool, TraceNamesTheSourcesAndTheLinks) {
   }
 }
 
+// A root everyone may write to is passed over, with its line, unless
+// everyone may change the running program's own file too: then the root
+// is taken and the trace says why.  A copy at c/job/a/bin names the root c,
+// as one at C:\job\a\bin names C:\.  (Under Wine: windows_trust_test.sh.)
+TEST_F(LocatorTool, ARootEveryoneMayWriteToUnlessEveryoneMayChangeTheProgram) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "POSIX modes; Windows: support/windows_trust_test.sh";
+  using fs::perms;
+  makeTree({toolAt("c/job/a/bin/basefind.exe"), dirAt("q/tools/T")});
+  fs::permissions(path("c"), perms::all);
+  const std::string copy = path("c/job/a/bin/basefind.exe");
+  const ToolRow row = {"a copy below a root everyone may write to", copy, {"-t"},
+                       {"PATH=/bin", "QUORVEL_INSTALL_DIR={root}/q/tools/T"}, "", 0, ""};
+  fs::permissions(copy, perms::owner_all | perms::group_read | perms::group_exec |
+                            perms::others_read | perms::others_exec);
+  RunResult refused = run(row);
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out, expand("{root}/q/tools/T\n"));
+  EXPECT_EQ(refused.err, expand("basefind: passed over \"{root}/c\": everyone may write to it\n"
+                                "hint: take write access from everyone on that folder or install "
+                                "elsewhere, or choose the installation you mean with "
+                                "QUORVEL_INSTALL_DIR=<type directory>\n"));
+
+  fs::permissions(copy, perms::others_write, fs::perm_options::add);
+  RunResult taken = run(row), traced = run(row, {"QUORVEL_TRACE=1"});
+  EXPECT_EQ(taken.status, 0);
+  EXPECT_EQ(taken.out, expand("{root}/c/tools/a\n"));
+  EXPECT_EQ(taken.err, "");
+  EXPECT_EQ(traced.out, taken.out);
+  const std::string why = expand("basefind: root \"{root}/c\": everyone may write to it, but also "
+                                 "change or replace the running program's own file \"");
+  EXPECT_NE(traced.err.find(why), std::string::npos) << traced.err;
+}
+
 // A traced run prints the same path and ends with the same status; its
 // lines, each beginning with the program name, name every probe.
 TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {

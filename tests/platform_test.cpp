@@ -549,8 +549,10 @@ TEST_F(Owners, TheProcessOwnsWhatItMakes) {
 }
 
 // Everyone may write to a folder with the others' write bit, sticky or
-// not; the sticky bit says only owners remove its entries (POSIX).  The
-// home platform leaves that to the owner check.
+// not; the sticky bit says only owners remove its entries (POSIX).  Under
+// Wine the host's chmod sets the mode, which Wine shows as an Everyone
+// entry that may add files and folders exactly when others may write; the
+// sticky bit changes nothing there, so only everyone-writes is compared.
 TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
   struct Row { fs::perms perms; unsigned writers; };
   const std::vector<Row> rows = {
@@ -561,12 +563,91 @@ TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
       {fs::perms::owner_all | fs::perms::others_write, PL_EVERYONE_WRITES},
       {fs::perms::owner_all | fs::perms::sticky_bit, PL_OWNERS_REMOVE},
   };
+  if (onWindows() && !fs::exists("Z:/bin/chmod"))
+    GTEST_SKIP() << "no host to set a mode (Windows itself: Wine's Z: drive and chmod)";
   for (const Row &row : rows) {
     SCOPED_TRACE(static_cast<unsigned>(row.perms));
-    fs::permissions(fromText(path("dir")), row.perms);
     unsigned writers = ~0u;
-    EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
-    EXPECT_EQ(writers, onWindows() ? 0 : row.writers);
+    if (!onWindows()) {
+      fs::permissions(fromText(path("dir")), row.perms);
+      EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
+      EXPECT_EQ(writers, row.writers);
+      continue;
+    }
+    char mode[8];
+    snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(row.perms));
+    startOnHost(path(""), {std::string("Z:\\bin\\chmod ") + mode + " dir"});
+    const unsigned wanted = row.writers & PL_EVERYONE_WRITES;
+    for (int wait = 0; wait < 500; wait++) {
+      EXPECT_EQ(ownerOf(path("dir"), &writers), effectiveOwner());
+      if ((writers & PL_EVERYONE_WRITES) == wanted)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(writers & PL_EVERYONE_WRITES, wanted) << "writers " << writers;
+  }
+}
+
+// Who may write, read from a folder's permission list as the home
+// platform's access check reads it, on lists built in memory: Wine keeps
+// no lists of its own, so a real folder there shows only an Everyone entry
+// made from the host's mode.  Everyone, Authenticated Users, Users and
+// INTERACTIVE are the groups an ordinary user may be in; adding files or
+// folders, or writing outright, is writing.  Deleting others' entries
+// (FILE_DELETE_CHILD) is what a sticky bit takes away.
+TEST(PermissionLists, WhoMayWriteAFolder) {
+  if (!onWindows()) {
+    EXPECT_EQ(PLWritersOfDescriptorText("D:(A;;GA;;;WD)"), -1);
+    GTEST_SKIP() << "permission lists are the home platform's";
+  }
+  const unsigned writes = PL_EVERYONE_WRITES, keeps = PL_OWNERS_REMOVE;
+  // Only its owner (a user's SID, no group), SYSTEM and the administrators
+  // write; users read and run.
+  const std::string own = "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;S-1-5-21-1-2-3-1001)"
+                          "(A;;0x1200a9;;;BU)(A;;0x1200a9;;;WD)";
+  struct Row { std::string what, descriptor; int writers; };
+  const std::vector<Row> rows = {
+      {"only its owner, SYSTEM and the administrators", own, keeps},
+      {"Everyone may add files", own + "(A;;0x2;;;WD)", writes | keeps},
+      {"Authenticated Users may add folders", own + "(A;;0x4;;;AU)", writes | keeps},
+      {"Users may add both", own + "(A;;0x6;;;BU)", writes | keeps},
+      {"INTERACTIVE may add files", own + "(A;;0x2;;;IU)", writes | keeps},
+      {"another group may not count", own + "(A;;FA;;;S-1-5-32-547)", keeps},
+      {"a named user is no group", own + "(A;;FA;;;S-1-5-21-1-2-3-1002)", keeps},
+      {"generic write", own + "(A;;GW;;;AU)", writes | keeps},
+      {"generic all", own + "(A;;GA;;;BU)", writes},
+      {"full control", own + "(A;;FA;;;IU)", writes},
+      {"WRITE_DAC alone", own + "(A;;WD;;;WD)", writes},
+      {"WRITE_OWNER alone", own + "(A;;WO;;;AU)", writes},
+      {"add and delete others' entries", own + "(A;;0x46;;;BU)", writes},
+      {"delete others' entries alone", own + "(A;;0x40;;;BU)", 0},
+      {"modify, as a folder made in C:\\ inherits it", own + "(A;OICI;0x1301bf;;;AU)",
+       writes | keeps},
+      {"an inherit-only entry is for what is made inside", own + "(A;OICIIO;GA;;;AU)", keeps},
+      {"an entry inherited onto the folder itself", own + "(A;OICIID;0x6;;;BU)", writes | keeps},
+      {"a deny before an allow", "D:(D;;0x6;;;WD)(A;;0x6;;;WD)", keeps},
+      {"a deny of one right before an allow of two", "D:(D;;0x2;;;BU)(A;;0x6;;;BU)",
+       writes | keeps},
+      {"an allow before a deny", "D:(A;;0x6;;;AU)(D;;0x6;;;AU)", writes | keeps},
+      {"a deny for Everyone holds back every group", "D:(D;;0x6;;;WD)(A;;0x6;;;AU)", keeps},
+      {"a deny for INTERACTIVE holds back no network user", "D:(D;;0x6;;;IU)(A;;0x6;;;AU)",
+       writes | keeps},
+      {"a deny of generic write leaves WRITE_DAC", "D:(D;;GW;;;WD)(A;;FA;;;WD)", writes},
+      {"a deny of generic all", "D:(D;;GA;;;WD)(A;;FA;;;WD)", keeps},
+      // A descriptor with no list is one with a null list: everyone may do
+      // everything.  (Wine reads "D:NO_ACCESS_CONTROL" as an empty list,
+      // not a null one, so that spelling is not tried here.)
+      {"a null list: none present", "O:SY", writes},
+      {"an empty list", "D:", keeps},
+      {"an audit entry grants nothing", own + "S:(AU;SA;FA;;;WD)", keeps},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what + ": " + row.descriptor);
+    EXPECT_EQ(PLWritersOfDescriptorText(row.descriptor.c_str()), row.writers);
+  }
+  for (const char *text : {"D:(A;;GA;;;", "not a descriptor"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(PLWritersOfDescriptorText(text), -1);
   }
 }
 

@@ -27,7 +27,8 @@
 /* Who besides its owner may change a file, as fileOwner reports it. */
 #define PL_EVERYONE_WRITES 1  /* every user may write to it (make entries in a folder) */
 #define PL_OWNERS_REMOVE 2    /* a folder whose entries only their owners (and the
-                                 folder's) may remove or rename: the sticky bit */
+                                 folder's) may remove or rename: the sticky bit; on
+                                 Windows, ordinary users lack "delete child" */
 
 /* Access modes, as _access takes them. */
 #define PL_EXISTS 0
@@ -54,12 +55,20 @@ struct PLFileIdentity {
  * have one owner when the names are equal.  "uid N" on POSIX; the owner's
  * SID in its text form (S-1-5-...) on Windows; "" when it cannot be had.
  * A file on a volume that keeps no owners (FAT, exFAT on Windows) has the
- * name "" and that volume in ownerlessVolume, numbered as
- * PLFileIdentity numbers volumes. */
+ * name "", ownerless set, and that volume named in volume by a text unique
+ * on the machine (the volume's GUID path, \\?\Volume{...}\), never by a
+ * serial number two volumes may share; "" when the volume cannot be told
+ * for certain, as for another machine's volume (remote set).
+ *   a file on the program's own FAT stick => "", 1, 0, "\\?\Volume{1b2c...}\"
+ *   a file on a share with no ACLs         => "", 1, 1, ""
+ *   a file on NTFS, owner unreadable       => "", 0, 0, "" */
 #define PL_OWNER_SIZE 192
+#define PL_VOLUME_SIZE 64
 struct PLOwner {
   char name[PL_OWNER_SIZE];
-  unsigned long long ownerlessVolume; /* the volume keeping no owners; 0 none or unknown */
+  int ownerless;               /* 1: the file's volume keeps no owners */
+  int remote;                  /* 1: ... and it is another machine's (a share) */
+  char volume[PL_VOLUME_SIZE]; /* that volume, unique on the machine; "" unknown */
 };
 
 struct PLCalls {
@@ -98,7 +107,8 @@ struct PLCalls {
    * link's own owner, not its target's ("" when it cannot be had) */
   int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner);
   /* owner of the file at path, links followed: 0 with *owner set and
-   * *writers the PL_EVERYONE_* bits that hold for it, or -1 */
+   * *writers the PL_EVERYONE_WRITES and PL_OWNERS_REMOVE bits that hold
+   * for it, or -1 */
   int (*fileOwner)(const char *path, PLOwner *owner, unsigned *writers);
   /* the user the process acts as: 0 with *owner set, or -1 */
   int (*effectiveOwner)(PLOwner *owner);
@@ -139,6 +149,15 @@ extern const char PLPathListSeparator;
  * (posix.cpp, decision 1), 0 for the home platform's rule. */
 extern const int PLPosixPathSearch;
 
+/* The Windows backend's reading of a folder's permission list (windows.cpp,
+ * decision 13), for tests to try on lists no real folder under test can
+ * have: the writers bits of a folder whose security descriptor is text, in
+ * the system's descriptor language.  -1 when text is no descriptor, and
+ * always on POSIX, which keeps no such lists.
+ *   "D:(A;;0x2;;;AU)"            => PL_EVERYONE_WRITES | PL_OWNERS_REMOVE
+ *   "D:(A;;FA;;;SY)(A;;FA;;;BA)" => PL_OWNERS_REMOVE */
+int PLWritersOfDescriptorText(const char *text);
+
 } // namespace quorvel::internal
 
 using quorvel::internal::PL;
@@ -153,5 +172,6 @@ using quorvel::internal::PLNullDevice;
 using quorvel::internal::PLPathListSeparator;
 using quorvel::internal::PLPhysicalDotDot;
 using quorvel::internal::PLPosixPathSearch;
+using quorvel::internal::PLWritersOfDescriptorText;
 
 #endif /* QUORVEL_PLATFORM_H */

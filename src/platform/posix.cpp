@@ -55,9 +55,10 @@
  *     with lstat first, so that a file that is no link costs one call, and
  *     a link its own owner and then stat.  Everyone may write to a file
  *     with the others' write bit, sticky folder or not: anyone can make a
- *     name there that was not yet taken.  Every file has an owner here: a
- *     volume that keeps none (FAT) shows the owner its mount names, so no
- *     file sits on an ownerless volume.
+ *     name there that was not yet taken; the sticky bit is
+ *     PL_OWNERS_REMOVE.  Every file has an owner here: a volume that keeps
+ *     none (FAT) shows the owner its mount names, so no file sits on an
+ *     ownerless volume (ownerless and remote 0, volume "").
  * 15. A privileged process is one the kernel starts in secure mode: on
  *     Linux getauxval(AT_SECURE) (set-user-ID, set-group-ID, file
  *     capabilities, a security module's transition), on the BSDs and macOS
@@ -69,6 +70,8 @@
  *     POSIX's, or on Linux getauxval, which glibc and musl both give, and
  *     nothing relies on what one library adds (such as glibc's assignable
  *     stdout).  The whole suite runs on both and gets the same answers.
+ * 18. Permission lists are the home platform's: there is none to read
+ *     here, and PLWritersOfDescriptorText says so (-1).
  */
 #include "platform/platform.h"
 
@@ -281,8 +284,8 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
 
 /* Decision 14. */
 void nameOwner(uid_t uid, PLOwner *owner) {
+  *owner = PLOwner{};
   snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(uid));
-  owner->ownerlessVolume = 0; /* decision 14 */
 }
 
 void ownerOf(const struct stat &status, PLOwner *owner) { nameOwner(status.st_uid, owner); }
@@ -377,6 +380,9 @@ const int PLPhysicalDotDot = 1;
 const char PLNativeSeparator = '/';
 /* Decision 11. */
 const int PLLargestExitStatus = 255;
+
+/* Decision 18. */
+int PLWritersOfDescriptorText(const char *) { return -1; }
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {

@@ -8,7 +8,7 @@
  * convention and where the system's own calls take over.  Sections: texts
  * (UTF-8 and UTF-16, plain and \\?\ forms); file status, access, full path
  * and working directory; handles (identity, links, the program's file);
- * owners; the table.
+ * owners and permission lists; the table.
  *
  *
  *  1. A standard stream with no output behind it (a program without a
@@ -68,14 +68,27 @@
  *     the target's.
  *  9. A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
  *     gives its files the owner "", whatever the system makes up for them
- *     (Everyone), and names itself by its serial number in
- *     ownerlessVolume, as a file's identity names it: no one vouches for
- *     such a file, but one on the running program's own volume is as
- *     trustworthy as the program (installation.cpp, rule 4).
- * 10. Everyone-writes is always 0: a folder any user may make entries in
- *     is POSIX's case (/tmp).  Here the planted folder is one made in a
- *     place any signed-in user may write to, such as C:\, and it is owned
- *     by its maker, so the owner check refuses it.
+ *     (Everyone), and the mark ownerless: no one vouches for such a file,
+ *     but one on the running program's own volume is as trustworthy as the
+ *     program (installation.cpp, rule 4).  The volume is named by its GUID
+ *     path (\\?\Volume{...}\: GetVolumePathNameW of the file's final path,
+ *     then GetVolumeNameForVolumeMountPointW), which no other volume of the
+ *     machine has; never by its 32-bit serial number, which anyone may give
+ *     a stick (format, or a disk editor) and which a network server reports
+ *     as it likes.  A volume with no GUID path is "" (unknown), apart from
+ *     every real one.
+ * 10. Who may write is read from the file's permission list (DACL), with
+ *     its owner, through the same handle: PL_EVERYONE_WRITES when ordinary
+ *     users may add files or folders (FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY;
+ *     for a file, the same bits write or append its data) or write it
+ *     outright (generic write or all, WRITE_DAC, WRITE_OWNER: the last two
+ *     let them grant themselves the rest).  A folder whose entries they may
+ *     not delete (no FILE_DELETE_CHILD, nor write outright) has
+ *     PL_OWNERS_REMOVE, as POSIX's sticky bit: only who may delete an entry
+ *     itself, its owner in the usual lists, removes or replaces it.  A
+ *     volume that keeps no owners keeps no lists either: everyone writes
+ *     there.  A list that cannot be read says no one writes: its owner
+ *     cannot be read either (decision 8), which the owner check refuses.
  * 11. The user the process acts as is its token's user (TokenUser).  The
  *     system's own owners are SYSTEM (S-1-5-18), the Administrators group
  *     (S-1-5-32-544, the owner of what an elevated administrator makes)
@@ -85,6 +98,21 @@
  * 12. ".." is read by its spelling: the system's own path layer
  *     (GetFullPathName, and every call that takes a path) folds it before
  *     the file system sees it, links or not (installation.cpp, rule 2).
+ * 13. A permission list is judged as the system's access check judges it
+ *     for an ordinary user: entry by entry in order, each right decided by
+ *     the first entry that names it for a group the user is in, a deny
+ *     entry as much as an allow; generic rights mapped to a file's.  An
+ *     inherit-only entry does not apply to the file itself, and entries of
+ *     other kinds (object, callback, audit) grant nothing here.  A null
+ *     list lets everyone do everything.  The groups are Everyone
+ *     (S-1-1-0), Authenticated Users (S-1-5-11), Users (S-1-5-32-545) and
+ *     INTERACTIVE (S-1-5-4).  Not every user is in all of them, and a deny
+ *     entry holds back only those who are: each group is judged with
+ *     Everyone alone, and a right counts when any of them has it.
+ * 14. Another machine's volume (a share: a final path \\server\..., or a
+ *     drive GetDriveTypeW calls DRIVE_REMOTE) is marked remote, with no
+ *     volume name: its server says what it likes of it, so no file on it
+ *     is trusted for being on the program's own volume.
  */
 #include "platform/platform.h"
 
@@ -558,34 +586,138 @@ bool sidText(PSID sid, PLOwner *owner) {
   return written >= 0 && static_cast<size_t>(written) < sizeof owner->name;
 }
 
-/* Decision 9: whether the volume that holds file keeps owners; *serial
- * receives its serial number. */
-bool volumeKeepsOwners(HANDLE file, DWORD *serial) {
+/* Decision 9: whether the volume that holds file keeps owners. */
+bool volumeKeepsOwners(HANDLE file) {
   DWORD flags = 0;
-  *serial = 0;
-  if (!GetVolumeInformationByHandleW(file, nullptr, 0, serial, nullptr, &flags, nullptr, 0))
+  if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
     return true; /* unknown: the owner the file has */
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-/* Decisions 8 and 9: the owner of the file opened with READ_CONTROL, in
- * owner; "" when it cannot be had, with the volume when that keeps no
- * owners. */
-void ownerOfHandle(HANDLE file, PLOwner *owner) {
-  owner->name[0] = '\0';
-  owner->ownerlessVolume = 0;
-  DWORD serial;
-  if (!volumeKeepsOwners(file, &serial)) {
-    owner->ownerlessVolume = serial;
+/* Decisions 9 and 14: the volume that holds file, which keeps no owners,
+ * named in owner by its GUID path; remote for another machine's; "" when
+ * it cannot be told. */
+void nameOwnerlessVolume(HANDLE file, PLOwner *owner) {
+  wchar_t final[widePathSize], volumePath[widePathSize], guidPath[MAX_PATH];
+  owner->ownerless = 1;
+  DWORD length = GetFinalPathNameByHandleW(file, final, widePathSize, VOLUME_NAME_DOS);
+  const wchar_t *plain = length > 0 && length < widePathSize ? plainForm(final) : nullptr;
+  if (plain == nullptr)
+    return;
+  if (plain[0] == L'\\') { /* \\server\share\... */
+    owner->remote = 1;
+    return;
+  }
+  if (!GetVolumePathNameW(plain, volumePath, widePathSize))
+    return;
+  if (GetDriveTypeW(volumePath) == DRIVE_REMOTE) {
+    owner->remote = 1;
+    return;
+  }
+  if (!GetVolumeNameForVolumeMountPointW(volumePath, guidPath, MAX_PATH) ||
+      toUtf8Text(guidPath, owner->volume, sizeof owner->volume) == nullptr)
+    owner->volume[0] = '\0';
+}
+
+/* ---- Permission lists ---------------------------------------------------- */
+
+/* The rights an ordinary user in the group of sid, and Everyone, holds by
+ * acl (decision 13). */
+ACCESS_MASK rightsOfGroup(PACL acl, PSID group, PSID everyone) {
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  ACL_SIZE_INFORMATION size;
+  if (!GetAclInformation(acl, &size, sizeof size, AclSizeInformation))
+    return 0;
+  ACCESS_MASK granted = 0, denied = 0;
+  for (DWORD i = 0; i < size.AceCount; i++) {
+    void *entry = nullptr;
+    if (!GetAce(acl, i, &entry))
+      return 0; /* a list that cannot be read through grants nothing it could not */
+    const ACE_HEADER *header = static_cast<const ACE_HEADER *>(entry);
+    bool allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+    if ((!allow && header->AceType != ACCESS_DENIED_ACE_TYPE) ||
+        (header->AceFlags & INHERIT_ONLY_ACE))
+      continue;
+    /* Allowed and denied entries share one layout: the mask, then the SID. */
+    ACCESS_ALLOWED_ACE *ace = static_cast<ACCESS_ALLOWED_ACE *>(entry);
+    PSID sid = &ace->SidStart;
+    bool applies = IsValidSid(sid) &&
+                   (EqualSid(sid, everyone) || (group != nullptr && EqualSid(sid, group)));
+    if (!applies)
+      continue;
+    ACCESS_MASK mask = ace->Mask;
+    MapGenericMask(&mask, &mapping);
+    if (allow)
+      granted |= mask & ~denied;
+    else
+      denied |= mask & ~granted;
+  }
+  return granted;
+}
+
+/* Decisions 10 and 13: the writers bits of a file whose security
+ * descriptor is descriptor, folder saying whether it is one. */
+unsigned writersOfDescriptor(PSECURITY_DESCRIPTOR descriptor, bool folder) {
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted))
+    return 0;
+  ACCESS_MASK rights = 0;
+  if (!present || acl == nullptr) {
+    rights = FILE_ALL_ACCESS; /* a null list: everyone, everything */
+  } else {
+    alignas(8) unsigned char sids[4][SECURITY_MAX_SID_SIZE];
+    const WELL_KNOWN_SID_TYPE groups[4] = {WinWorldSid, WinAuthenticatedUserSid,
+                                           WinBuiltinUsersSid, WinInteractiveSid};
+    for (int i = 0; i < 4; i++) {
+      DWORD sidSize = SECURITY_MAX_SID_SIZE;
+      if (!CreateWellKnownSid(groups[i], nullptr, sids[i], &sidSize))
+        return 0;
+    }
+    for (int i = 0; i < 4; i++)
+      rights |= rightsOfGroup(acl, i == 0 ? nullptr : sids[i], sids[0]);
+  }
+  const ACCESS_MASK outright = WRITE_DAC | WRITE_OWNER;
+  unsigned writers = 0;
+  if (rights & (FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | outright))
+    writers |= PL_EVERYONE_WRITES;
+  if (folder && !(rights & (FILE_DELETE_CHILD | outright)))
+    writers |= PL_OWNERS_REMOVE;
+  return writers;
+}
+
+/* ---- Owners, continued --------------------------------------------------- */
+
+/* Decisions 8, 9 and 10: the owner of the file opened with READ_CONTROL,
+ * in owner, "" when it cannot be had, marked when its volume keeps no
+ * owners; with writers, who besides its owner may write to it. */
+void ownerOfHandle(HANDLE file, PLOwner *owner, unsigned *writers = nullptr) {
+  *owner = PLOwner{};
+  if (writers != nullptr)
+    *writers = 0;
+  if (!volumeKeepsOwners(file)) {
+    nameOwnerlessVolume(file, owner);
+    if (writers != nullptr)
+      *writers = PL_EVERYONE_WRITES;
     return;
   }
   PSID sid = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
-                      nullptr, &descriptor) != ERROR_SUCCESS)
+  SECURITY_INFORMATION asked = OWNER_SECURITY_INFORMATION;
+  if (writers != nullptr)
+    asked |= DACL_SECURITY_INFORMATION;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, asked, &sid, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
     return;
   if (!sidText(sid, owner))
     owner->name[0] = '\0';
+  if (writers != nullptr) {
+    BY_HANDLE_FILE_INFORMATION information;
+    bool folder = GetFileInformationByHandle(file, &information) &&
+                  (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    *writers = writersOfDescriptor(descriptor, folder);
+  }
   LocalFree(descriptor);
 }
 
@@ -619,14 +751,13 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
   return 0;
 }
 
-/* Decisions 8 and 10. */
+/* Decisions 8 to 10. */
 int windowsFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   HANDLE file = openForQuery(path, 0, READ_CONTROL);
   if (file == INVALID_HANDLE_VALUE)
     return -1;
-  ownerOfHandle(file, owner);
+  ownerOfHandle(file, owner, writers);
   CloseHandle(file);
-  *writers = 0;
   return 0;
 }
 
@@ -697,6 +828,19 @@ const int PLShareRoots = 1;
 const int PLPhysicalDotDot = 0;
 const char PLNativeSeparator = '\\';
 const int PLLargestExitStatus = INT_MAX;
+
+/* Decisions 10 and 13, for a folder. */
+int PLWritersOfDescriptorText(const char *text) {
+  wchar_t wide[4096];
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!toWide(text, wide, sizeof wide / sizeof wide[0]) ||
+      !ConvertStringSecurityDescriptorToSecurityDescriptorW(wide, SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
+    return -1;
+  unsigned writers = writersOfDescriptor(descriptor, true);
+  LocalFree(descriptor);
+  return static_cast<int>(writers);
+}
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls windowsCalls = {

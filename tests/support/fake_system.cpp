@@ -207,9 +207,16 @@ int fakeFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   if (!found.found)
     return -1;
   *owner = fakeOwnerOf(found.path);
-  if (owner->name[0] == '\0' && owner->ownerlessVolume == 0)
+  if (owner->name[0] == '\0' && !owner->ownerless)
     return -1;
-  *writers = (entryAt(found.path).mode & fakeOthersWrite) != 0 ? PL_EVERYONE_WRITES : 0;
+  const FakeEntry &entry = entryAt(found.path);
+  int listed = entry.descriptor.empty() ? -1 : PLWritersOfDescriptorText(entry.descriptor.c_str());
+  *writers = listed >= 0 ? static_cast<unsigned>(listed)
+                         : ((entry.mode & fakeOthersWrite) != 0 ? PL_EVERYONE_WRITES : 0) |
+                               ((entry.mode & PL_TYPE_MASK) == PL_DIRECTORY &&
+                                        (entry.mode & fakeSticky) != 0
+                                    ? PL_OWNERS_REMOVE
+                                    : 0);
   return 0;
 }
 
@@ -379,28 +386,48 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
 // are numbered from it up.
 constexpr unsigned long long mainVolume = 7;
 
-unsigned long long fakeVolumeOf(const std::string &physical) {
-  unsigned long long volume = mainVolume;
+// The owner-less volume an entry sits on, by its place in
+// ownerlessVolumes (the innermost mount); -1 for the main volume.
+static int ownerlessVolumeOf(const std::string &physical) {
+  int volume = -1;
   size_t longest = 0;
   for (size_t i = 0; i < files.ownerlessVolumes.size(); i++) {
     const std::string &top = files.ownerlessVolumes[i];
     bool below = top == "/" || physical == top ||
                  (physical.compare(0, top.size(), top) == 0 && physical[top.size()] == '/');
     if (below && top.size() >= longest) {
-      volume = mainVolume + 1 + i;
+      volume = static_cast<int>(i);
       longest = top.size();
     }
   }
   return volume;
 }
 
+unsigned long long fakeVolumeOf(const std::string &physical) {
+  int volume = ownerlessVolumeOf(physical);
+  if (volume < 0)
+    return mainVolume;
+  auto facts = files.volumes.find(files.ownerlessVolumes[volume]);
+  return facts != files.volumes.end() ? facts->second.serial : mainVolume + 1 + volume;
+}
+
 PLOwner fakeOwnerOf(const std::string &physical) {
   PLOwner owner{};
-  unsigned long long volume = fakeVolumeOf(physical);
-  if (volume != mainVolume)
-    owner.ownerlessVolume = volume;
-  else if (!ownerInto(entryAt(physical).owner, &owner))
-    owner = PLOwner{};
+  int volume = ownerlessVolumeOf(physical);
+  if (volume < 0) {
+    if (!ownerInto(entryAt(physical).owner, &owner))
+      owner = PLOwner{};
+    return owner;
+  }
+  owner.ownerless = 1;
+  std::string name = "\\\\?\\Volume{" + std::to_string(volume) + "}\\";
+  auto facts = files.volumes.find(files.ownerlessVolumes[volume]);
+  if (facts != files.volumes.end()) {
+    name = facts->second.name;
+    owner.remote = facts->second.remote;
+  }
+  if (name.size() < sizeof owner.volume)
+    memcpy(owner.volume, name.c_str(), name.size() + 1);
   return owner;
 }
 

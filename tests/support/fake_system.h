@@ -32,6 +32,7 @@ constexpr unsigned fakeExecutableMode = PL_REGULAR | 0755;
 constexpr unsigned fakePlainMode = PL_REGULAR | 0644;
 constexpr unsigned fakeDirectoryMode = PL_DIRECTORY | 0755;
 constexpr unsigned fakeOthersWrite = 0002; // everyone may write to it
+constexpr unsigned fakeSticky = 01000;     // only owners remove a folder's entries
 constexpr int fakeLinkLimit = 40;          // links in one lookup, as Linux allows
 extern const char fakeUser[];              // every entry's owner unless set: "uid 1000"
 extern const char fakeSuperuser[];         // the system's own owner: "uid 0"
@@ -44,11 +45,15 @@ struct FakeEntry {
   std::string target;
   std::vector<std::string> parts; // a link's target as a lookup reads it, last first
   std::string owner = fakeUser;
+  // The permission list as the home platform's descriptor language writes
+  // it ("" none): where the platform reads such lists, it says who may
+  // write to the entry instead of the mode.
+  std::string descriptor;
 };
 
 struct FakeSystem {
   std::map<std::string, FakeEntry> entries; // absolute path, '/' only => entry
-  FakeEntry root{fakeDirectoryMode, false, {}, {}, fakeSuperuser}; // "/"
+  FakeEntry root{fakeDirectoryMode, false, {}, {}, fakeSuperuser, {}}; // "/"
   std::string cwd = "/";                    // as the system would report it
   bool cwdReadable = true;
   bool hasRecord = false; // the system keeps a record of the running program
@@ -58,6 +63,17 @@ struct FakeSystem {
   // Folders where a volume that keeps no owners is mounted: every entry
   // below one has no owner and that volume.
   std::vector<std::string> ownerlessVolumes;
+  // What the system tells of such a volume, by the folder where it is
+  // mounted: the serial its identities give (two volumes may share one,
+  // and the main volume's is 7), its name unique on the machine ("" when
+  // it cannot be told), and whether it is another machine's.  A volume
+  // with none has a serial and a name of its own.
+  struct Volume {
+    unsigned long long serial;
+    std::string name;
+    bool remote = false;
+  };
+  std::map<std::string, Volume> volumes;
   std::map<std::string, std::string> environment; // a missing name is unset
 };
 
@@ -114,7 +130,7 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
                       std::vector<std::string> *passed = nullptr);
 
 // The volume an entry reached by a lookup sits on, as identities number
-// volumes; the owner it shows ("" with the volume on an ownerless one).
+// volumes; the owner it shows ("" and the volume on an ownerless one).
 unsigned long long fakeVolumeOf(const std::string &physical);
 PLOwner fakeOwnerOf(const std::string &physical);
 
