@@ -1,13 +1,15 @@
 // locator_tool_test.cpp - basefind run as a child process where real
 // installations start it: through symbolic links, from untidy start paths
 // and "PATH" entries, from start directories near the search buffer's
-// limit; its trace; a standard output that cannot be written.
+// limit; its trace; a standard output that cannot be written; a file
+// system whose inode numbers need 64 bits.
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/host.h"
+#include "support/other_users.h"
 #include "support/tool_harness.h"
 
 namespace {
@@ -351,6 +353,51 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   }
   // Disabled by an empty value.
   EXPECT_EQ(run(rows[0], {"QUORVEL_TRACE="}).err, "");
+}
+
+// An installation on an overlay whose lower layer is another file system
+// (a tmpfs), mounted with xino=on: the kernel then gives the lower layer's
+// files inode numbers with the top bit set, beyond what a 32-bit inode
+// field holds.  Laid out in a private mount namespace, which ends with
+// the child; the host's own inode numbers are checked first, so that a
+// kernel that gives small ones skips rather than passes.
+TEST_F(LocatorTool, FindsAnInstallationWhoseInodeNumbersNeed64Bits) {
+  if (std::string why = qvtest::privateMountsUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  makeTree({dirAt("lower"), dirAt("upper"), dirAt("work"), dirAt("merged")});
+  const std::string script =
+      "t=$1; tool=$2; shift 2\n"
+      "mount -t tmpfs -o mode=0755 tmpfs \"$t/lower\" || exit 1\n"
+      "mkdir -p \"$t/lower/I/tools/pcb/bin\" \"$t/lower/I/share/pcb\" || exit 1\n"
+      "cp \"$tool\" \"$t/lower/I/tools/pcb/bin/basefind.exe\" || exit 1\n"
+      "if ! mount -t overlay overlay -o \"lowerdir=$t/lower,upperdir=$t/upper,"
+      "workdir=$t/work,xino=on\" \"$t/merged\" 2>/dev/null; then\n"
+      "  echo 'the system refuses an overlay mount with xino=on'; exit 77\n"
+      "fi\n"
+      "inode=$(stat -c %i \"$t/merged/I/tools/pcb/bin/basefind.exe\") || exit 1\n"
+      "if [ \"$inode\" -le 4294967295 ]; then\n"
+      "  echo \"the overlay gives inode number $inode, which fits 32 bits\"; exit 77\n"
+      "fi\n"
+      "exec \"$t/merged/I/tools/pcb/bin/basefind.exe\" \"$@\"\n";
+  ChildRequest child;
+  child.program = "/usr/bin/unshare";
+  child.argv = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                "sh", path(), tool()};
+  child.env = {"PATH=/usr/bin:/bin"};
+  for (const auto &[args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"-t", "bin"}, "/merged/I/tools/pcb/bin\n"},
+           {{"symbols.lib"}, "/merged/I/share/pcb/symbols.lib\n"},
+       }) {
+    SCOPED_TRACE(args[0]);
+    ChildRequest request = child;
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    RunResult result = runChild(request);
+    if (result.status == 77)
+      GTEST_SKIP() << result.out;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, path() + out);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {
