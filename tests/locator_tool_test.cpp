@@ -375,7 +375,7 @@ TEST_F(LocatorTool, FindsAnInstallationWhoseInodeNumbersNeed64Bits) {
       "  echo 'the system refuses an overlay mount with xino=on'; exit 77\n"
       "fi\n"
       "inode=$(stat -c %i \"$t/merged/I/tools/pcb/bin/basefind.exe\") || exit 1\n"
-      "if [ \"$inode\" -le 4294967295 ]; then\n"
+      "if [ ${#inode} -lt 10 ] || { [ ${#inode} -eq 10 ] && [ \"$inode\" -le 4294967295 ]; }; then\n"
       "  echo \"the overlay gives inode number $inode, which fits 32 bits\"; exit 77\n"
       "fi\n"
       "exec \"$t/merged/I/tools/pcb/bin/basefind.exe\" \"$@\"\n";
