@@ -2,8 +2,11 @@
 // installations start it: through symbolic links, from untidy start paths
 // and "PATH" entries, from start directories near the search buffer's
 // limit; its trace; a standard output that cannot be written; a file
-// system whose inode numbers need 64 bits.
+// system whose inode numbers need 64 bits; a probe the system cannot
+// answer.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -206,8 +209,10 @@ TEST_F(LocatorTool, AnswersFromWhereTheProgramReallyIs) {
       {"a relative start with ':' in a folder's name", "pcb/bin/v1:/prog", {"-t"}, plainEnv,
        "inst/tools", 0, "{root}/inst/tools/pcb\n"},
       // The fallbacks still decide for a program outside any installation.
-      {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 0,
-       "{root}/work/share/T/x\n"},
+      // The system cannot say whether a locator is beside it: no fallback.
+      {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 2, "",
+       "prog: cannot probe \"{root}/lp/a/bin/basefind.exe\": " + std::string(strerror(ELOOP)) +
+           "\n"},
       {"a program outside any installation takes QUORVEL_INSTALL_DIR", "{root}/outside/prog",
        {"-t"}, {"PATH=/usr/bin", "QUORVEL_INSTALL_DIR={root}/b/tools/pcb"}, "", 0,
        "{root}/b/tools/pcb\n"},
@@ -398,6 +403,32 @@ TEST_F(LocatorTool, FindsAnInstallationWhoseInodeNumbersNeed64Bits) {
     EXPECT_EQ(result.out, path() + out);
     EXPECT_EQ(result.err, "");
   }
+}
+
+// A folder on the way that is a loop of links: the system cannot say
+// whether the locator is there (ELOOP, no link being followed at the
+// probe's own name), so the tool names the probe and the reason and ends
+// with the status of a refused input, though an installation and the
+// working directory's fallback lie beyond it.
+TEST_F(LocatorTool, AProbeTheSystemCannotAnswerEndsTheSearch) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links: POSIX hosts";
+  makeTree({linkAt("spin", "spin"), linkAt("inst/tools/pcb/bin/x/basefind.exe", "basefind.exe")});
+  const std::string loop = strerror(ELOOP);
+  const std::string path = "PATH={root}/spin/bin:{root}/inst/tools/pcb/bin";
+  expectAll({
+      {.what = "a start path through the loop", .argv0 = "{root}/spin/bin/basefind.exe",
+       .cwd = "work/tools/T", .status = 2,
+       .err = "basefind: cannot probe \"{root}/spin/bin/basefind.exe\": " + loop + "\n",
+       .program = locator},
+      {.what = "a PATH entry through the loop", .argv0 = "basefind", .env = {path},
+       .cwd = "work/tools/T", .status = 2,
+       .err = "basefind: cannot probe \"{root}/spin/bin/basefind\": " + loop + "\n",
+       .program = locator},
+      {.what = "a loop at the probe's own name is no file",
+       .argv0 = "{root}/inst/tools/pcb/bin/x/prog", .status = 0,
+       .out = "{root}/inst/share/pcb\n", .program = locator},
+  });
 }
 
 TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {

@@ -85,6 +85,14 @@
  * 12. ".." is read by its spelling: the system's own path layer
  *     (GetFullPathName, and every call that takes a path) folds it before
  *     the file system sees it, links or not (installation.cpp, rule 2).
+ * 13. A status query that fails reads as no file there (-1) when the
+ *     runtime's reason is ENOENT, ENOTDIR or EACCES, or EINVAL, which it
+ *     gives for a name the system does not take and for the system's
+ *     reasons it has no value of its own for; any other is a query the
+ *     system could not answer (PL_UNANSWERED, errno kept).  The runtime
+ *     folds a drive that is not ready and most device errors into EACCES,
+ *     so those still read as no file.  Long paths (decision 5) and link
+ *     reads give -1 for every failure.
  */
 #include "platform/platform.h"
 
@@ -96,6 +104,7 @@
 #include <winioctl.h>
 
 #include <direct.h>
+#include <errno.h>
 #include <io.h>
 #include <limits.h>
 #include <stdint.h>
@@ -283,8 +292,10 @@ int windowsFileMode(const char *path, unsigned *mode) {
   if (isLongPath(path))
     return windowsLongFileMode(path, mode);
   struct _stat64 status;
-  if (_stat64(path, &status) != 0)
-    return -1;
+  if (_stat64(path, &status) != 0) /* decision 13 */
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EINVAL
+               ? -1
+               : PL_UNANSWERED;
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
 }
@@ -594,8 +605,8 @@ void ownerOfHandle(HANDLE file, PLOwner *owner) {
  * named, and that handle gives the identity too unless it is a reparse
  * point, whose target is opened for it. */
 int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
-  if (windowsFileMode(path, mode) != 0)
-    return -1;
+  if (int failed = windowsFileMode(path, mode); failed != 0)
+    return failed;
   if (owner == nullptr) {
     if (windowsFileIdentity(path, id) != 0)
       *id = PLFileIdentity{};
