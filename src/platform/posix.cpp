@@ -85,9 +85,10 @@
  *     follows the last link, a loop of links at the last component itself
  *     (ELOOP with that link there), which names no file as a dangling link
  *     names none.  Any other failure is a query the system could not
- *     answer (-2), errno holding its reason: EOVERFLOW, EIO, ENAMETOOLONG,
- *     ELOOP on the way to the last component.  Status queries and link
- *     reads say so; a read-link's EINVAL is a file that is no link (-1).
+ *     answer (PL_UNANSWERED), errno holding its reason: EOVERFLOW, EIO,
+ *     ENAMETOOLONG, ELOOP on the way to the last component.  Status
+ *     queries and link reads say so; a read-link's EINVAL is a file that
+ *     is no link (-1).
  */
 #include "platform/platform.h"
 
@@ -122,8 +123,10 @@ namespace {
 constexpr size_t nativePathSize = PATH_MAX;
 
 /* Decision 19: -1 when the failure just met says that no file is there,
- * else -2 with errno kept. */
-int failure(void) { return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? -1 : -2; }
+ * else PL_UNANSWERED with errno kept. */
+int failure(void) {
+  return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? -1 : PL_UNANSWERED;
+}
 
 /* Decision 19, for a call that followed the last link of native: a loop at
  * that link itself names no file. */
