@@ -257,9 +257,10 @@ FTFinding FTFindProgram(const char *path, PLFileIdentity *id, PLOwner *owner) {
   unsigned mode;
   PLFileIdentity unused;
   bool status = id != nullptr || owner != nullptr;
-  if ((status ? PL.fileStatus(path, &mode, id != nullptr ? id : &unused, owner)
-              : PL.fileMode(path, &mode)) != 0)
-    return FTFinding::nothing;
+  int failed = status ? PL.fileStatus(path, &mode, id != nullptr ? id : &unused, owner)
+                      : PL.fileMode(path, &mode);
+  if (failed != 0)
+    return failed == PL_UNANSWERED ? FTFinding::unanswered : FTFinding::nothing;
   if ((mode & PL_TYPE_MASK) != PL_REGULAR)
     return FTFinding::notRegular;
   return (mode & PL_EXECUTE) != 0 ? FTFinding::program : FTFinding::notExecutable;

@@ -17,8 +17,10 @@
 namespace quorvel::internal {
 
 /* What a file status finds at a path, as a program search sees it: a
- * program is a regular file with the execute bit, never a directory. */
-enum class FTFinding { nothing, notRegular, notExecutable, program };
+ * program is a regular file with the execute bit, never a directory.
+ * Unanswered: the system could not say (PL_UNANSWERED), errno holding its
+ * reason when FTFindProgram returns. */
+enum class FTFinding { nothing, notRegular, notExecutable, program, unanswered };
 /* With id, the file's identity too, in the same query where the system
  * allows (both fields 0 when it cannot be had); with owner, the owner of
  * the file as named (a link's own), likewise. */
@@ -26,8 +28,9 @@ FTFinding FTFindProgram(const char *path, PLFileIdentity *id = nullptr,
                         PLOwner *owner = nullptr);
 
 /* The target of the symbolic link path, in out (size bytes, terminated):
- * its length; -1 when path is no link (or cannot be read); size or more
- * when the target does not fit, out then holding nothing of use. */
+ * its length; -1 when path is no link (or nothing is there); size or more
+ * when the target does not fit, out then holding nothing of use;
+ * PL_UNANSWERED, errno its reason, when the system cannot say. */
 int DRReadLink(const char *path, char *out, size_t size);
 
 /* The full, tidy form of path, by DRFullPath's lexical rules: path itself

@@ -45,6 +45,12 @@
  *     (nothing above it is probed, and the system's record is not asked):
  *     the fallbacks decide, and one line on standard error names the file
  *     passed over and why.
+ *     A probe the system cannot answer (a reason other than no such file,
+ *     no folder or no permission: EOVERFLOW, EIO, a loop of links on the
+ *     way) ends the search as a refused input does: one line names the
+ *     path and the reason, and the status is 2.  It says nothing of
+ *     whether the locator is there, and the walk, the record or the
+ *     fallbacks would go on to a wrong answer.
  *  5. The layout test: a type directory whose parent is named tools
  *     (root/tools/<type>) sits in an installation's layout, and the hit is
  *     taken as it is, link or not, with no read-link call: a locator linked
@@ -92,6 +98,7 @@
  */
 #include "quorvel/installation.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -145,6 +152,7 @@ struct Search {
   INLinkHops hops;            /* links followed in the current walk */
   INSearchPath walkedStart;   /* the last walk's full start path, not walked twice */
   Trust trust;                /* owners learnt for rule 4 */
+  bool unanswered;            /* a probe the system could not answer ended it */
 };
 
 Search search;
@@ -246,7 +254,7 @@ void findInstallation(const char *path, Record record) {
         walkFromRecord(&found, "no program file was found"))
       walk = Walk::found;
   }
-  if (walk != Walk::found && !fallBack(&found))
+  if (walk != Walk::found && (search.unanswered || !fallBack(&found)))
     return;
   setValuesFrom(&found);
 }
@@ -258,7 +266,8 @@ void findPrivileged(void) {
   int length = DRProgramPath(record, sizeof record);
   TRBegin(length >= 0 && length < static_cast<int>(sizeof record) ? record : nullptr, false);
   INSearchPath found;
-  if (walkFromRecord(&found, "the program runs privileged") || fallBack(&found))
+  if (walkFromRecord(&found, "the program runs privileged") ||
+      (!search.unanswered && fallBack(&found)))
     setValuesFrom(&found);
 }
 
@@ -305,6 +314,10 @@ const char *findingText(FTFinding finding) {
 bool isProgram(const char *path, const char *kind, PLFileIdentity *id = nullptr,
                PLOwner *owner = nullptr) {
   FTFinding finding = FTFindProgram(path, id, owner);
+  if (finding == FTFinding::unanswered) {
+    INRefuseUnanswered(path, errno);
+    return false;
+  }
   TRSay(kind, " \"", path, "\": ", findingText(finding), nullptr);
   return finding == FTFinding::program;
 }
@@ -319,7 +332,7 @@ bool searchPath(char *candidate, const char *path, const char *program, PLFileId
     if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
         isProgram(candidate, "PATH candidate", id))
       return true;
-    if (next == nullptr)
+    if (next == nullptr || search.unanswered)
       return false;
     entry = next + 1;
   }
@@ -348,8 +361,12 @@ bool startFromPath(char *candidate, const char *name, PLFileIdentity *identity) 
   /* On POSIX the name as written first, the file a shell ran, and the name
    * with ".exe" only when no entry holds that. */
   bool asWritten = PLPosixPathSearch && !extension;
-  if (!(asWritten && searchPath(candidate, path, name, identity)) &&
-      !searchPath(candidate, path, program, identity))
+  bool found = asWritten && searchPath(candidate, path, name, identity);
+  if (!found && !search.unanswered)
+    found = searchPath(candidate, path, program, identity);
+  if (search.unanswered)
+    return false; /* reported */
+  if (!found)
     candidate[0] = '\0';
   return true;
 }
@@ -431,8 +448,11 @@ bool probeUpwards(INSearchPath *path, PLOwner *hitOwner) {
   /* Never above the root: \\server\x is no directory, nor is the working
    * drive's root for a start on a share. */
   while (p != nullptr && static_cast<size_t>(p + 1 - path->text) >= root) {
-    if (probeAt(path, p, INLocatorName, hitOwner) || probeAt(path, p, INTypeProbe, hitOwner))
+    if (probeAt(path, p, INLocatorName, hitOwner) ||
+        (!search.unanswered && probeAt(path, p, INTypeProbe, hitOwner)))
       return true;
+    if (search.unanswered)
+      return false;
     *p = '\0'; /* the probe and the level are gone: one directory up */
     p = FNLastSeparator(path->text, 0);
   }
@@ -471,6 +491,8 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
       /* A hit whose link is followed names no answer: the walk that
        * follows judges the hit it reaches, and that hit's root. */
     } else {
+      if (search.unanswered)
+        return Walk::refused;
       follow = INFollowFirstLink(&start, &search.hops);
       if (follow == INFollow::noLink)
         TRSay("the walk from \"", start.text, "\" found no locator", nullptr);
@@ -631,6 +653,21 @@ bool everyoneMayReplaceProgram(const char *root) {
   return replaceable;
 }
 
+} // namespace
+
+/* A probe the system could not answer: not a file passed over but the
+ * search's end, reported beside them. */
+void quorvel::internal::INRefuseUnanswered(const char *path, int reason) {
+  search.unanswered = true;
+  TRWarn("cannot probe \"", path, "\": ", strerror(reason), nullptr);
+  TRHint("the system could not say whether this file is there (a loop of symbolic links on "
+         "the way, a failing disk or network share): mend that, or start the program by a "
+         "path that avoids it", nullptr);
+  SYExit(2);
+}
+
+namespace {
+
 /* Whether the folder at path (links followed) has a trusted owner; a root
  * also must not be writable by everyone, where the system says so, but for
  * the one exception. */
@@ -765,7 +802,12 @@ bool fallBack(INSearchPath *found) {
   TRSay("QUORVEL_INSTALL_DIR is not set", nullptr);
   const char *morenv = DREnvironment("MORENV");
   const char *file = morenv != nullptr ? DRFullFormOrGiven(morenv, full) : nullptr;
-  if (file != nullptr && FTIsRegular(file)) {
+  FTFinding finding = file != nullptr ? FTFindProgram(file) : FTFinding::nothing;
+  if (finding == FTFinding::unanswered) {
+    INRefuseUnanswered(file, errno);
+    return false;
+  }
+  if (finding == FTFinding::program || finding == FTFinding::notExecutable) {
     char directory[FN_PATH_SIZE];
     bool split = FNSplit(file, nullptr, directory, nullptr, nullptr, nullptr) == 0;
     if (!INTakePath(found, split ? directory : file, "MORENV"))

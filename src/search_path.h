@@ -36,10 +36,20 @@ bool INTakePath(INSearchPath *path, const char *text, const char *what);
  * only while exit handlers run; the caller then gives the search up. */
 void INRefuseTooLong(const char *what);
 
+/* "cannot probe "<path>": <the system's reason>" on standard error and in
+ * the trace, and the start-up status 2: a query of path that the system
+ * could not answer (PL_UNANSWERED, reason its errno) says nothing of
+ * whether a file is there, and a search that went on past it could end at
+ * a wrong answer.  Returns only while exit handlers run; the caller then
+ * gives the search up.  Written beside the locator's other reports of a
+ * file passed over (installation.cpp). */
+void INRefuseUnanswered(const char *path, int reason);
+
 } // namespace quorvel::internal
 
 using quorvel::internal::INLocatorName;
 using quorvel::internal::INRefuseTooLong;
+using quorvel::internal::INRefuseUnanswered;
 using quorvel::internal::INSearchLimit;
 using quorvel::internal::INSearchPath;
 using quorvel::internal::INTakePath;

@@ -2,6 +2,7 @@
  * time, as the system reads them (symbolic_links.h). */
 #include "symbolic_links.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include "directories_internal.h"
@@ -19,9 +20,13 @@ struct Target {
 };
 
 /* Reads the link at path into target.  A target that does not fit is
- * refused, never cut. */
+ * refused, never cut; so is a path the system cannot read. */
 INFollow readLinkAt(const char *path, Target *target) {
   int length = DRReadLink(path, target->text, sizeof target->text);
+  if (length == PL_UNANSWERED) {
+    INRefuseUnanswered(path, errno);
+    return INFollow::refused;
+  }
   if (length < 0)
     return INFollow::noLink;
   if (length >= static_cast<int>(sizeof target->text)) {

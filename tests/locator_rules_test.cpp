@@ -7,6 +7,9 @@
 // gives.  The tool's rows on real trees are in locator_tool_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,6 +54,9 @@ struct Answer {
 //                              the machine ("-": none), another machine's
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
+//   unanswered path REASON     every query of path fails as the system fails
+//                              one it cannot answer, errno REASON (EIO,
+//                              EOVERFLOW or ELOOP)
 struct Row {
   const char *what;
   std::vector<std::string> system;
@@ -60,8 +66,36 @@ struct Row {
   bool givenPath = false; // INFindInstallation(argv0): the record never asked
 };
 
+// The paths whose queries fail unanswered, '\\' read as '/', with their
+// errno; and the fake's own calls, which answer every other path.
+std::map<std::string, int> unansweredPaths;
+PLCalls fakeCalls;
+
+// Whether path is one of unansweredPaths: then errno holds its reason.
+bool failsUnanswered(const char *path) {
+  std::string key = path;
+  for (char &c : key)
+    if (c == '\\')
+      c = '/';
+  auto found = unansweredPaths.find(key);
+  if (found == unansweredPaths.end())
+    return false;
+  errno = found->second;
+  return true;
+}
+int unansweredFileMode(const char *path, unsigned *mode) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.fileMode(path, mode);
+}
+int unansweredFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.fileStatus(path, mode, id, owner);
+}
+int unansweredReadLink(const char *path, char *out, size_t size) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.readLink(path, out, size);
+}
+
 void layOut(const std::vector<std::string> &lines) {
   qvtest::FakeSystem &system = qvtest::fakeSystem();
+  unansweredPaths.clear();
   system.environment["HOME"] = "/home/u"; // full paths in '/' style on every host
   for (const std::string &line : lines) {
     size_t blank = line.find(' '), equals = line.find('=');
@@ -113,6 +147,11 @@ void layOut(const std::vector<std::string> &lines) {
       volume.name = name == "-" ? "" : name;
       volume.remote = remote == "remote";
       system.volumes[top] = volume;
+    } else if (word == "unanswered") {
+      size_t split = rest.find(' ');
+      const std::map<std::string, int> reasons = {
+          {"EIO", EIO}, {"EOVERFLOW", EOVERFLOW}, {"ELOOP", ELOOP}};
+      unansweredPaths[rest.substr(0, split)] = reasons.at(rest.substr(split + 1));
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -144,6 +183,10 @@ protected:
   void SetUp() override {
     qvtest::installHeap();
     qvtest::installFakeSystem();
+    fakeCalls = PL;
+    PL.fileMode = unansweredFileMode;
+    PL.fileStatus = unansweredFileStatus;
+    PL.readLink = unansweredReadLink;
     qvtest::resetFakeSystem();
     qvtest::startLocatorAfresh();
   }
@@ -210,6 +253,10 @@ const std::string volumeHint =
 const std::string remoteHint =
     "hint: copy the installation to a volume of this machine, or choose the installation you "
     "mean with QUORVEL_INSTALL_DIR=<type directory>\n";
+const std::string unansweredHint =
+    "hint: the system could not say whether this file is there (a loop of symbolic links on the "
+    "way, a failing disk or network share): mend that, or start the program by a path that "
+    "avoids it\n";
 const std::string writeHint =
     "hint: take write access from everyone on that folder or install elsewhere, or choose the "
     "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
@@ -326,6 +373,55 @@ TEST_F(LocatorRules, WalkProbesEveryLevelUpToTheRoot) {
        "/i/tools/pcb/bin/prog", fellBack},
       {"a start that names nothing walks its levels all the same",
        {inst, workHere}, "/i/tools/pcb/bin/gone", installed},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rules 3, 1, 6 and 8: only no such file, no folder and no permission read
+// as no file (the fake's own failures); a query the system cannot answer
+// ends the search, whichever rule asked it, with its path and reason and no
+// values (the status 2 of a refused input: the tool's test), however
+// plainly an installation or a fallback lies beyond it.
+TEST_F(LocatorRules, AProbeTheSystemCannotAnswerEndsTheSearch) {
+  auto line = [](const char *program, const char *path, int reason) {
+    return std::string(program) + ": cannot probe \"" + path + "\": " + strerror(reason) + "\n" +
+           unansweredHint;
+  };
+  const std::string walk = line("prog", "/i/tools/pcb/bin/x/basefind.exe", EOVERFLOW);
+  const std::string below = line("prog", "/i/tools/pcb/bin/x/pcb\\bin\\basefind.exe", EIO);
+  const std::string asWritten = line("basefind", "/a/basefind", EIO);
+  const std::string withExe = line("basefind", "/a/basefind.exe", EIO);
+  const std::string link = line("bf", "/c/bf", ELOOP);
+  const std::string morenv = line("prog", "/m/share/mk/dir/file", EIO);
+  const std::string record = line("prog", "/i/tools/pcb/bin/basefind.exe", EOVERFLOW);
+  const Row rows[] = {
+      {"the locator's probe beside the program",
+       {inst, workHere, "x /i/tools/pcb/bin/x/prog",
+        "unanswered /i/tools/pcb/bin/x/basefind.exe EOVERFLOW"},
+       "/i/tools/pcb/bin/x/prog", {nullptr, nullptr, walk.c_str()}},
+      {"the probe below a folder",
+       {inst, workHere, "x /i/tools/pcb/bin/x/prog",
+        "unanswered /i/tools/pcb/bin/x/pcb/bin/basefind.exe EIO"},
+       "/i/tools/pcb/bin/x/prog", {nullptr, nullptr, below.c_str()}},
+      {"a PATH candidate, before the entry that holds the program",
+       {inst, workHere, "PATH=/a|/i/tools/pcb/bin", "unanswered /a/basefind EIO",
+        "unanswered /a/basefind.exe EIO"},
+       "basefind", {nullptr, nullptr, asWritten.c_str()},
+       Answer{nullptr, nullptr, withExe.c_str()}},
+      {"a link the walk would follow",
+       {inst, workHere, "unanswered /c/bf ELOOP"}, "/c/bf", {nullptr, nullptr, link.c_str()}},
+      {"the file MORENV names",
+       {workHere, "MORENV=/m/share/mk/dir/file", "f /m/share/mk/dir/file",
+        "unanswered /m/share/mk/dir/file EIO"},
+       "/bin/prog", {nullptr, nullptr, morenv.c_str()}},
+      {"a probe of the walk from the system's record",
+       {inst, workHere, "x /bin/prog", "self /i/tools/pcb/bin/basefind.exe",
+        "unanswered /i/tools/pcb/bin/basefind.exe EOVERFLOW"},
+       "/bin/prog", {nullptr, nullptr, record.c_str()}},
+      {"a query of another path is answered as ever",
+       {inst, workHere, "unanswered /j/basefind.exe EIO"}, "/i/tools/pcb/bin/basefind.exe",
+       installed},
   };
   for (const Row &row : rows)
     check(row);

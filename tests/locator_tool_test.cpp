@@ -1,13 +1,18 @@
 // locator_tool_test.cpp - basefind run as a child process where real
 // installations start it: through symbolic links, from untidy start paths
 // and "PATH" entries, from start directories near the search buffer's
-// limit; its trace; a standard output that cannot be written.
+// limit; its trace; a standard output that cannot be written; a file
+// system whose inode numbers need 64 bits; a probe the system cannot
+// answer.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/host.h"
+#include "support/other_users.h"
 #include "support/tool_harness.h"
 
 namespace {
@@ -59,6 +64,11 @@ protected:
 };
 
 const std::string locator = "{root}/inst/tools/pcb/bin/basefind.exe";
+// The line after a probe the system could not answer.
+const std::string unansweredHint =
+    "hint: the system could not say whether this file is there (a loop of symbolic links on the "
+    "way, a failing disk or network share): mend that, or start the program by a path that "
+    "avoids it\n";
 const std::vector<std::string> plainEnv = plainEnvironment();
 
 TEST_F(LocatorTool, FindsTheInstallationThroughLinksAndUntidyPaths) {
@@ -204,8 +214,10 @@ TEST_F(LocatorTool, AnswersFromWhereTheProgramReallyIs) {
       {"a relative start with ':' in a folder's name", "pcb/bin/v1:/prog", {"-t"}, plainEnv,
        "inst/tools", 0, "{root}/inst/tools/pcb\n"},
       // The fallbacks still decide for a program outside any installation.
-      {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 0,
-       "{root}/work/share/T/x\n"},
+      // The system cannot say whether a locator is beside it: no fallback.
+      {"a loop through folders", "{root}/lp/a/bin/prog", {"x"}, plainEnv, "work/tools/T", 2, "",
+       "prog: cannot probe \"{root}/lp/a/bin/basefind.exe\": " + std::string(strerror(ELOOP)) +
+           "\n" + unansweredHint},
       {"a program outside any installation takes QUORVEL_INSTALL_DIR", "{root}/outside/prog",
        {"-t"}, {"PATH=/usr/bin", "QUORVEL_INSTALL_DIR={root}/b/tools/pcb"}, "", 0,
        "{root}/b/tools/pcb\n"},
@@ -385,6 +397,77 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   }
   // Disabled by an empty value.
   EXPECT_EQ(run(rows[0], {"QUORVEL_TRACE="}).err, "");
+}
+
+// An installation on an overlay whose lower layer is another file system
+// (a tmpfs), mounted with xino=on: the kernel then gives the lower layer's
+// files inode numbers with the top bit set, beyond what a 32-bit inode
+// field holds.  Laid out in a private mount namespace, which ends with
+// the child; the host's own inode numbers are checked first, so that a
+// kernel that gives small ones skips rather than passes.
+TEST_F(LocatorTool, FindsAnInstallationWhoseInodeNumbersNeed64Bits) {
+  if (std::string why = qvtest::privateMountsUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  makeTree({dirAt("lower"), dirAt("upper"), dirAt("work"), dirAt("merged")});
+  const std::string script =
+      "t=$1; tool=$2; shift 2\n"
+      "mount -t tmpfs -o mode=0755 tmpfs \"$t/lower\" || exit 1\n"
+      "mkdir -p \"$t/lower/I/tools/pcb/bin\" \"$t/lower/I/share/pcb\" || exit 1\n"
+      "cp \"$tool\" \"$t/lower/I/tools/pcb/bin/basefind.exe\" || exit 1\n"
+      "if ! mount -t overlay overlay -o \"lowerdir=$t/lower,upperdir=$t/upper,"
+      "workdir=$t/work,xino=on\" \"$t/merged\" 2>/dev/null; then\n"
+      "  echo 'the system refuses an overlay mount with xino=on'; exit 77\n"
+      "fi\n"
+      "inode=$(stat -c %i \"$t/merged/I/tools/pcb/bin/basefind.exe\") || exit 1\n"
+      "if [ ${#inode} -lt 10 ] || { [ ${#inode} -eq 10 ] && [ \"$inode\" -le 4294967295 ]; }; then\n"
+      "  echo \"the overlay gives inode number $inode, which fits 32 bits\"; exit 77\n"
+      "fi\n"
+      "exec \"$t/merged/I/tools/pcb/bin/basefind.exe\" \"$@\"\n";
+  ChildRequest child;
+  child.program = "/usr/bin/unshare";
+  child.argv = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                "sh", path(), tool()};
+  child.env = {"PATH=/usr/bin:/bin"};
+  for (const auto &[args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"-t", "bin"}, "/merged/I/tools/pcb/bin\n"},
+           {{"symbols.lib"}, "/merged/I/share/pcb/symbols.lib\n"},
+       }) {
+    SCOPED_TRACE(args[0]);
+    ChildRequest request = child;
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    RunResult result = runChild(request);
+    if (result.status == 77)
+      GTEST_SKIP() << result.out;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, path() + out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// A folder on the way that is a loop of links: the system cannot say
+// whether the locator is there (ELOOP, no link being followed at the
+// probe's own name), so the tool names the probe and the reason and ends
+// with the status of a refused input, though an installation and the
+// working directory's fallback lie beyond it.
+TEST_F(LocatorTool, AProbeTheSystemCannotAnswerEndsTheSearch) {
+  if (qvtest::onWindows())
+    GTEST_SKIP() << "symbolic links: POSIX hosts";
+  makeTree({linkAt("spin", "spin"), linkAt("inst/tools/pcb/bin/x/basefind.exe", "basefind.exe")});
+  const std::string loop = std::string(strerror(ELOOP)) + "\n" + unansweredHint;
+  const std::string path = "PATH={root}/spin/bin:{root}/inst/tools/pcb/bin";
+  expectAll({
+      {.what = "a start path through the loop", .argv0 = "{root}/spin/bin/basefind.exe",
+       .cwd = "work/tools/T", .status = 2,
+       .err = "basefind: cannot probe \"{root}/spin/bin/basefind.exe\": " + loop,
+       .program = locator},
+      {.what = "a PATH entry through the loop", .argv0 = "basefind", .env = {path},
+       .cwd = "work/tools/T", .status = 2,
+       .err = "basefind: cannot probe \"{root}/spin/bin/basefind\": " + loop,
+       .program = locator},
+      {.what = "a loop at the probe's own name is no file",
+       .argv0 = "{root}/inst/tools/pcb/bin/x/prog", .status = 0,
+       .out = "{root}/inst/share/pcb\n", .program = locator},
+  });
 }
 
 TEST_F(LocatorTool, AFullStandardOutputSaysWhy) {

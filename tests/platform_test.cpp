@@ -4,6 +4,7 @@
 // system's own, and paths of MAX_PATH (260) bytes or more.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -218,7 +219,14 @@ TEST_F(ProgramPathOfCopy, NamesTheCopyWhereverItIs) {
   // Only Linux marks a removed program, and only POSIX removes one that runs
   // (under Wine, Z:\proc is the host's /proc: not asked).
   if (!onWindows() && fs::exists("/proc/self/exe")) {
-    rows.push_back({"gone/prog", true, path("gone/prog")});
+    // An emulator that runs this program (qemu-user) answers for the link
+    // itself, and knows no file removed since; a stat of the link then
+    // reaches the emulator's own file.
+    std::error_code error;
+    if (fs::equivalent("/proc/self/exe", fromText(builtTestProgram()), error))
+      rows.push_back({"gone/prog", true, path("gone/prog")});
+    else
+      std::cout << "  (an emulator runs this program: no removed program is asked)\n";
     rows.push_back({"named/prog (deleted)", false, path("named/prog (deleted)")});
   }
   for (const Row &row : rows) {
@@ -279,6 +287,55 @@ TEST_F(FileIdentity, NoneForAMissingFile) {
     EXPECT_EQ(PLDefault.fileIdentity(path(rel).c_str(), &id), -1);
   }
   EXPECT_EQ(PLDefault.fileIdentity("", &id), -1);
+}
+
+// Only no such file, a component that is no folder and no permission (which
+// the superuser, who runs CI, never meets) read as no file; a query the
+// system cannot answer says so, with its reason.  A loop of links at the
+// last component is no file to a call that follows it; one on the way
+// fails every call.
+TEST_F(FileIdentity, FailedQueriesTellNoFileFromNoAnswer) {
+  if (onWindows())
+    GTEST_SKIP() << "POSIX links and reasons";
+  fs::create_symlink("spin", path("spin"));
+  const std::string tooLong(300, 'n'); // beyond any file system's name limit
+  struct Row { std::string rel; int result; int reason; };
+  for (const Row &row : std::vector<Row>{
+           {"missing", -1, 0},
+           {"a.txt/x", -1, 0},
+           {"dir/missing/x", -1, 0},
+           {"spin", -1, 0},
+           {"spin/x", PL_UNANSWERED, ELOOP},
+           {"dir/" + tooLong, PL_UNANSWERED, ENAMETOOLONG},
+       }) {
+    SCOPED_TRACE(row.rel.substr(0, 40));
+    const std::string file = path(row.rel);
+    unsigned mode = 0;
+    PLFileIdentity id{};
+    PLOwner owner{};
+    char target[64];
+    // Each call's result, and its reason where the system could not answer.
+    auto expectFailure = [&row](int result) {
+      EXPECT_EQ(result, row.result);
+      if (row.reason != 0) {
+        EXPECT_EQ(errno, row.reason);
+      }
+    };
+    errno = 0;
+    expectFailure(PLDefault.fileMode(file.c_str(), &mode));
+    errno = 0;
+    expectFailure(PLDefault.fileStatus(file.c_str(), &mode, &id, nullptr));
+    errno = 0;
+    expectFailure(PLDefault.fileStatus(file.c_str(), &mode, &id, &owner));
+    // The loop at the last component is a link, whose target is read.
+    if (row.rel != "spin") {
+      errno = 0;
+      expectFailure(PLDefault.readLink(file.c_str(), target, sizeof target));
+    }
+  }
+  // A file that is no link (EINVAL) reads as no link.
+  char target[64];
+  EXPECT_EQ(PLDefault.readLink(path("a.txt").c_str(), target, sizeof target), -1);
 }
 
 // ---- Links ------------------------------------------------------------------

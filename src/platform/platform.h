@@ -71,12 +71,19 @@ struct PLOwner {
   char volume[PL_VOLUME_SIZE]; /* that volume, unique on the machine; "" unknown */
 };
 
+/* A query the system could not answer, as fileMode, fileStatus and
+ * readLink give it: not "no file there" (-1), which only no such file, a
+ * component that is no folder and no permission to look mean; errno holds
+ * the system's reason (posix.cpp decision 19, windows.cpp decision 13). */
+#define PL_UNANSWERED (-2)
+
 struct PLCalls {
-  /* file status: 0 and *mode, or -1 */
+  /* file status: 0 and *mode; -1 when no file is there; PL_UNANSWERED */
   int (*fileMode)(const char *path, unsigned *mode);
   /* target of the symbolic link path, in out (size bytes, terminated): its
-   * length; -1 when path is not a link (or cannot be read); size or more
-   * when the target does not fit, out then holding nothing of use */
+   * length; -1 when path is not a link (or nothing is there); size or more
+   * when the target does not fit, out then holding nothing of use;
+   * PL_UNANSWERED */
   int (*readLink)(const char *path, char *out, size_t size);
   /* access test by mode: 0 granted, -1 not */
   int (*access)(const char *path, int mode);
@@ -103,7 +110,7 @@ struct PLCalls {
   int (*fileIdentity)(const char *path, PLFileIdentity *id);
   /* fileMode and fileIdentity in one query where the system has one: 0
    * with *mode set and *id set, both fields 0 when the identity cannot be
-   * had; -1 as fileMode.  With owner, the owner of the file as named: a
+   * had; -1 and PL_UNANSWERED as fileMode.  With owner, the owner of the file as named: a
    * link's own owner, not its target's ("" when it cannot be had) */
   int (*fileStatus)(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner);
   /* owner of the file at path, links followed: 0 with *owner set and

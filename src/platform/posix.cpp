@@ -46,7 +46,12 @@
  *     _NSGetExecutablePath; on FreeBSD the kern.proc.pathname sysctl.
  *     Other systems keep none (-1).  The compiler's own system macros pick
  *     the one that is built.  The running program's identity is, on Linux,
- *     one stat of /proc/self/exe, which reaches the running file itself.
+ *     the status of /proc/self/exe opened (O_PATH, which needs no read
+ *     permission), which reaches the running file itself, removed or not;
+ *     an emulator that runs the program (qemu-user) answers for that link
+ *     when it is opened or read, while a stat of it would reach the
+ *     emulator.  One stat of the link is the answer where it cannot be
+ *     opened.
  * 13. A file's identity is stat's device and inode (links followed), the
  *     path read as decision 2 reads it; a status query gives the mode and
  *     the identity at once.
@@ -72,11 +77,27 @@
  *     stdout).  The whole suite runs on both and gets the same answers.
  * 18. Permission lists are the home platform's: there is none to read
  *     here, and PLWritersOfDescriptorText says so (-1).
+ * 19. File sizes and inode numbers have 64 bits on every system, 32-bit
+ *     ones included: the build asks for the 64-bit interfaces
+ *     (_FILE_OFFSET_BITS, CMakeLists.txt), and this file does not compile
+ *     without them, since a 32-bit stat fails (EOVERFLOW) for a file whose
+ *     number does not fit, which an overlay with xino, XFS and NFS give.
+ * 20. A query that fails reads as no file there (-1) only when the system
+ *     says so: no such file (ENOENT), a component that is no folder
+ *     (ENOTDIR), no permission to look (EACCES), and, for a call that
+ *     follows the last link, a loop of links at the last component itself
+ *     (ELOOP with that link there), which names no file as a dangling link
+ *     names none.  Any other failure is a query the system could not
+ *     answer (PL_UNANSWERED), errno holding its reason: EOVERFLOW, EIO,
+ *     ENAMETOOLONG, ELOOP on the way to the last component.  Status
+ *     queries and link reads say so; a read-link's EINVAL is a file that
+ *     is no link (-1).
  */
 #include "platform/platform.h"
 
 #include "path_core.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -92,14 +113,34 @@
 #include <mach-o/dyld.h>
 #include <stdint.h>
 #elif defined(__FreeBSD__)
-#include <errno.h>
 #include <sys/sysctl.h>
 #include <sys/types.h>
 #endif
 
+/* Decision 19. */
+static_assert(sizeof(off_t) >= 8 && sizeof(ino_t) >= 8,
+              "64-bit file interfaces are needed: build with _FILE_OFFSET_BITS=64");
+
 namespace {
 
 constexpr size_t nativePathSize = PATH_MAX;
+
+/* Decision 20: -1 when the failure just met says that no file is there,
+ * else PL_UNANSWERED with errno kept. */
+int failure(void) {
+  return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? -1 : PL_UNANSWERED;
+}
+
+/* Decision 20, for a call that followed the last link of native: a loop at
+ * that link itself names no file. */
+int followedFailure(const char *native) {
+  int reason = errno;
+  struct stat own;
+  if (reason == ELOOP && lstat(native, &own) == 0)
+    return -1;
+  errno = reason;
+  return failure();
+}
 
 /* Decision 2: copies path into native with '\' turned into '/'.  False when
  * it does not fit, which the callers report as a failed query. */
@@ -115,20 +156,22 @@ bool toNative(const char *path, char *native) {
 int posixFileMode(const char *path, unsigned *mode) {
   char native[nativePathSize];
   struct stat status;
-  if (!toNative(path, native) || stat(native, &status) != 0)
+  if (!toNative(path, native))
     return -1;
+  if (stat(native, &status) != 0)
+    return followedFailure(native); /* decision 20 */
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
 }
 
-/* EINVAL (not a link) and every other failure give -1. */
+/* Decision 20: EINVAL (not a link) gives -1, as nothing there does. */
 int posixReadLink(const char *path, char *out, size_t size) {
   char native[nativePathSize];
   if (size == 0 || !toNative(path, native))
     return -1;
   ssize_t length = readlink(native, out, size);
   if (length < 0)
-    return -1;
+    return errno == EINVAL ? -1 : failure();
   if (static_cast<size_t>(length) >= size)
     return static_cast<int>(size < INT_MAX ? size : INT_MAX);
   out[length] = '\0';
@@ -226,6 +269,19 @@ int copyName(const char *name, size_t length, char *out, size_t size) {
   return static_cast<int>(length);
 }
 
+/* Decision 12: the status of the running program's file, through its
+ * link opened, else the link's own stat. */
+bool runningProgramStatus(struct stat *status) {
+  int link = open("/proc/self/exe", O_PATH | O_CLOEXEC);
+  if (link >= 0) {
+    bool known = fstat(link, status) == 0;
+    close(link);
+    if (known)
+      return true;
+  }
+  return stat("/proc/self/exe", status) == 0;
+}
+
 /* Decision 12: the kernel's " (deleted)" after the name of a removed file. */
 size_t withoutDeletedMark(const char *name, size_t length) {
   static const char mark[] = " (deleted)";
@@ -234,7 +290,7 @@ size_t withoutDeletedMark(const char *name, size_t length) {
     return length;
   /* A file really named so, that is the running program, keeps its name. */
   struct stat named, running;
-  if (stat(name, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+  if (stat(name, &named) == 0 && runningProgramStatus(&running) &&
       named.st_dev == running.st_dev && named.st_ino == running.st_ino)
     return length;
   return length - markLength;
@@ -297,14 +353,15 @@ int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwne
   struct stat status;
   if (!toNative(path, native))
     return -1;
+  /* Decision 20: lstat follows no last link. */
   if (owner != nullptr) {
     if (lstat(native, &status) != 0)
-      return -1;
+      return failure();
     ownerOf(status, owner);
     if (S_ISLNK(status.st_mode) && stat(native, &status) != 0)
-      return -1;
+      return followedFailure(native);
   } else if (stat(native, &status) != 0) {
-    return -1;
+    return followedFailure(native);
   }
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   identityOf(status, id);
@@ -350,7 +407,7 @@ int posixIsPrivileged(void) {
 int posixProgramIdentity(PLFileIdentity *id) {
 #if defined(__linux__)
   struct stat status; /* the kernel's link reaches the running file itself */
-  if (stat("/proc/self/exe", &status) != 0)
+  if (!runningProgramStatus(&status))
     return -1;
   identityOf(status, id);
   return 0;

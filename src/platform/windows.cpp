@@ -113,6 +113,14 @@
  *     drive GetDriveTypeW calls DRIVE_REMOTE) is marked remote, with no
  *     volume name: its server says what it likes of it, so no file on it
  *     is trusted for being on the program's own volume.
+ * 15. A status query that fails reads as no file there (-1) when the
+ *     runtime's reason is ENOENT, ENOTDIR or EACCES, or EINVAL, which it
+ *     gives for a name the system does not take and for the system's
+ *     reasons it has no value of its own for; any other is a query the
+ *     system could not answer (PL_UNANSWERED, errno kept).  The runtime
+ *     folds a drive that is not ready and most device errors into EACCES,
+ *     so those still read as no file.  Long paths (decision 5) and link
+ *     reads give -1 for every failure.
  */
 #include "platform/platform.h"
 
@@ -124,6 +132,7 @@
 #include <winioctl.h>
 
 #include <direct.h>
+#include <errno.h>
 #include <io.h>
 #include <limits.h>
 #include <stdint.h>
@@ -311,8 +320,10 @@ int windowsFileMode(const char *path, unsigned *mode) {
   if (isLongPath(path))
     return windowsLongFileMode(path, mode);
   struct _stat64 status;
-  if (_stat64(path, &status) != 0)
-    return -1;
+  if (_stat64(path, &status) != 0) /* decision 15 */
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EINVAL
+               ? -1
+               : PL_UNANSWERED;
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
 }
@@ -726,8 +737,8 @@ void ownerOfHandle(HANDLE file, PLOwner *owner, unsigned *writers = nullptr) {
  * named, and that handle gives the identity too unless it is a reparse
  * point, whose target is opened for it. */
 int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
-  if (windowsFileMode(path, mode) != 0)
-    return -1;
+  if (int failed = windowsFileMode(path, mode); failed != 0)
+    return failed;
   if (owner == nullptr) {
     if (windowsFileIdentity(path, id) != 0)
       *id = PLFileIdentity{};
