@@ -58,10 +58,14 @@
 //                                  "uid 1000", the root's "uid 0"; none:
 //                                  it cannot be told), links not followed
 //   w path                         everyone may write to the entry
+//   t path                         only owners remove the folder's entries
+//                                  (the sticky bit)
 //   user text                      the user the process acts as ("uid 1000")
 //   privileged                     the process runs with rights its caller lacks
-//   ownerless path                 a volume that keeps no owners is mounted
-//                                  there (at most four)
+//   ownerless path [N]             a volume that keeps no owners is mounted
+//                                  there (at most four), numbered N
+//   mainvolume N                   the number of the volume of every other
+//                                  entry (7)
 //   fail N | failfrom N            allocation N fails | N and all later ones
 #include <string.h>
 
@@ -873,6 +877,155 @@ bool reportLine(const std::string &line, bool allocationFailed) {
   return allocationFailed && line == "Memory Allocation failure in source file: UNKNOWN";
 }
 
+// ---- The outcome: what must hold of any answer ---------------------------
+//
+// Stated in the trust rule's own terms, with the fake system asked afresh
+// and never walked as the locator walks:
+//  (i)   an answer given with status 0 and nothing on standard error has a
+//        root whose whole lookup is trusted: looked up from the file
+//        system's root along the answer's spelling, component by component,
+//        every link met followed as the kernel follows it, each link and
+//        each folder stood in has an owner the program trusts; no folder on
+//        the way may be one everyone writes to unless it is sticky (only
+//        owners remove its entries), and the root itself none everyone
+//        writes to at all;
+//  (ii)  after a "passed over" line, no status-0 answer has a root that
+//        fails (i);
+//  (iii) the working directory's root is judged the same way.
+// Trusted: the superuser, the user the process acts as unless it runs
+// privileged, and the owner of the file the system runs (the record named
+// byte for byte, as the kernel knows it); a file with no owner only on an
+// owner-less volume that holds the running program too.  The values of
+// "QUORVEL_INSTALL_DIR" and "MORENV" are the user's own word: an answer
+// they give is not judged.
+struct Outcome {
+  bool privileged = files.privileged;
+
+  // The entry the kernel runs, when it knows one.
+  static bool runningFile(std::string *physical) {
+    if (!files.hasRecord)
+      return false;
+    FakeLookup running = fakeLookUp(files.record, true);
+    *physical = running.path;
+    return running.found;
+  }
+
+  bool trusted(const std::string &physical) {
+    PLOwner owner = qvtest::fakeOwnerOf(physical);
+    std::string running;
+    bool known = runningFile(&running);
+    if (qvtest::fakeIsOwnerless(physical))
+      return known && qvtest::fakeIsOwnerless(running) &&
+             qvtest::fakeVolumeOf(running) == qvtest::fakeVolumeOf(physical);
+    std::string name = owner.name;
+    if (name.empty())
+      return false;
+    if (name == "uid 0" || (!privileged && name == files.effectiveUser))
+      return true;
+    return known && !qvtest::fakeIsOwnerless(running) &&
+           name == qvtest::fakeOwnerOf(running).name;
+  }
+
+  static unsigned modeAt(const std::string &physical) {
+    return physical.empty() || physical == "/" ? files.root.mode : files.entries[physical].mode;
+  }
+
+  // What is wrong with the lookup of root (as the library's paths are read,
+  // '\' as '/'), or "" when nothing is.
+  std::string fault(const std::string &rootText) {
+    std::string text = slashed(rootText), at;
+    if (text.empty())
+      return "";
+    if (text[0] != '/')
+      at = files.cwd == "/" ? "" : files.cwd;
+    std::vector<std::string> pending;
+    auto push = [&](const std::string &path) {
+      std::vector<std::string> parts = fakeComponents(path);
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push(text);
+    int links = 0;
+    auto standIn = [&](const std::string &folder) -> std::string {
+      std::string shownFolder = folder.empty() ? "/" : folder;
+      if (!trusted(shownFolder))
+        return "folder " + shown(shownFolder) + " on the root's lookup has an untrusted owner";
+      unsigned mode = modeAt(folder);
+      if ((mode & qvtest::fakeOthersWrite) != 0 && (mode & qvtest::fakeSticky) == 0)
+        return "everyone may write to folder " + shown(shownFolder) + " on the root's lookup";
+      return "";
+    };
+    for (std::string problem = standIn(at);;) {
+      if (!problem.empty() || pending.empty())
+        return !problem.empty() ? problem : rootWritable(at);
+      std::string part = pending.back();
+      pending.pop_back();
+      if (part.empty() || part == ".")
+        continue;
+      if (part == "..") {
+        size_t slash = at.rfind('/');
+        at = slash == std::string::npos ? "" : at.substr(0, slash);
+        continue;
+      }
+      std::string child = at + "/" + part;
+      auto entry = files.entries.find(child);
+      if (entry == files.entries.end())
+        return ""; // no root: nothing is read through it
+      if (entry->second.link) {
+        if (!trusted(child))
+          return "link " + shown(child) + " on the root's lookup has an untrusted owner";
+        if (++links > qvtest::fakeLinkLimit)
+          return "";
+        if (entry->second.target[0] == '/')
+          at = "";
+        push(entry->second.target);
+        continue;
+      }
+      if (!qvtest::fakeIsDirectoryAt(child))
+        return "";
+      at = child;
+      problem = standIn(at);
+    }
+  }
+
+  static std::string rootWritable(const std::string &root) {
+    if ((modeAt(root) & qvtest::fakeOthersWrite) != 0)
+      return "everyone may write to the root " + shown(root.empty() ? "/" : root);
+    return "";
+  }
+};
+
+// Whether a fallback variable decides where the walk finds nothing.
+bool variableDecides() {
+  auto &environment = qvfuzz::fakeVariables();
+  if (environment.count("QUORVEL_INSTALL_DIR") != 0)
+    return true;
+  auto morenv = environment.find("MORENV");
+  unsigned mode;
+  return morenv != environment.end() &&
+         fakeFileMode(madeFullOrGiven(slashed(morenv->second)).c_str(), &mode) == 0 &&
+         (mode & PL_TYPE_MASK) == PL_REGULAR;
+}
+
+// Properties (i) to (iii) of an answer given with status 0.
+void checkOutcome(const std::string &trace, const std::vector<std::string> &lines) {
+  bool silent = lines.empty(), passedOver = false;
+  for (const std::string &line : lines)
+    passedOver = passedOver || line.find(": passed over \"") != std::string::npos;
+  if (!(silent || passedOver) || variableDecides())
+    return;
+  std::string problem = Outcome{}.fault(kelRoot);
+  if (problem.empty())
+    return;
+  std::string working = lexicalFull(slashed(files.cwd));
+  upKeepingRoot(working);
+  upKeepingRoot(working);
+  bool fromWorkingDirectory = workingDirectoryKnown() && working == slashed(kelRoot);
+  FUZZ_CHECK(!(fromWorkingDirectory && silent),
+             trace + ": (iii) the working directory's root, given silently: " + problem);
+  FUZZ_CHECK(!silent, trace + ": (i) an answer given silently: " + problem);
+  FUZZ_CHECK(!passedOver, trace + ": (ii) an answer after a passed-over line: " + problem);
+}
+
 struct Inputs {
   bool hasArgv0 = false;
   std::string argv0;
@@ -928,6 +1081,12 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   }
   if (allocationFailed)
     return;
+  std::vector<std::string> reports;
+  for (const std::string &line : lines)
+    if (line != "getwd error")
+      reports.push_back(line);
+  if (all)
+    checkOutcome(trace, reports);
   // What the locator must print: the model's lines, in order, and its
   // answer; "getwd error" as often as the working directory is asked for,
   // when it cannot be read.
@@ -989,7 +1148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Inputs inputs;
   std::vector<std::pair<std::string, FakeEntry>> entries;
   struct OwnerLine {
-    bool everyoneWrites; // a "w" line, else an "own" line
+    char kind;           // 'w' everyone writes, 't' sticky, else an "own" line
     std::string path, owner;
   };
   std::vector<OwnerLine> owners;
@@ -1031,16 +1190,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       link.target = target;
       if (!target.empty())
         entries.push_back({path, link});
-    } else if (word == "own" || word == "w") {
+    } else if (word == "own" || word == "w" || word == "t") {
       std::string path, owner;
       qvfuzz::splitWord(rest, &path, &owner);
-      owners.push_back({word == "w", path, owner});
+      owners.push_back({word == "own" ? 'o' : word[0], path, owner});
     } else if (word == "user") {
       files.effectiveUser = rest;
     } else if (word == "privileged") {
       files.privileged = true;
     } else if (word == "ownerless" && !rest.empty() && files.ownerlessVolumes.size() < 4) {
-      files.ownerlessVolumes.push_back(fakeAbsolute(rest));
+      std::string path, number;
+      qvfuzz::splitWord(rest, &path, &number);
+      files.ownerlessVolumes.push_back(fakeAbsolute(path));
+      if (!number.empty() && files.ownerlessNumbers.size() + 1 == files.ownerlessVolumes.size())
+        files.ownerlessNumbers.push_back(qvfuzz::readNumber(number, 0, 1000, 0));
+    } else if (word == "mainvolume") {
+      files.mainVolume = qvfuzz::readNumber(rest, 0, 1000, 7);
     } else if (word == "self") {
       files.hasRecord = true;
       files.record = rest;
@@ -1058,8 +1223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FakeEntry *at = path == "/"                      ? &files.root
                     : entry != files.entries.end() ? &entry->second
                                                    : nullptr;
-    if (at != nullptr && line.everyoneWrites)
+    if (at != nullptr && line.kind == 'w')
       at->mode |= qvtest::fakeOthersWrite;
+    else if (at != nullptr && line.kind == 't')
+      at->mode |= qvtest::fakeSticky;
     else if (at != nullptr)
       at->owner = line.owner;
   }

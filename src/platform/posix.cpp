@@ -69,6 +69,10 @@
  *     POSIX's, or on Linux getauxval, which glibc and musl both give, and
  *     nothing relies on what one library adds (such as glibc's assignable
  *     stdout).  The whole suite runs on both and gets the same answers.
+ * 18. The running program's owner is asked of the file the system runs: on
+ *     Linux one stat of /proc/self/exe; elsewhere stat of the record's
+ *     name as the kernel gave it, '\' a byte of that name (decision 2
+ *     reads only the paths the library gives).
  */
 #include "platform/platform.h"
 
@@ -360,6 +364,22 @@ int posixProgramIdentity(PLFileIdentity *id) {
 #endif
 }
 
+/* Decision 18. */
+int posixProgramOwner(PLOwner *owner) {
+  struct stat status;
+#if defined(__linux__)
+  if (stat("/proc/self/exe", &status) != 0)
+    return -1;
+#else
+  char path[PATH_MAX];
+  int length = posixProgramPath(path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path || stat(path, &status) != 0)
+    return -1;
+#endif
+  ownerOf(status, owner);
+  return 0;
+}
+
 } // namespace
 
 namespace quorvel::internal {
@@ -398,6 +418,7 @@ static constexpr PLCalls posixCalls = {
     .isSystemOwner = posixIsSystemOwner,
     .isPrivileged = posixIsPrivileged,
     .programIdentity = posixProgramIdentity,
+    .programOwner = posixProgramOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

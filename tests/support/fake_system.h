@@ -9,8 +9,11 @@
 // directory really reached, a relative target is read in the folder the
 // link sits in, and a dangling link, a loop or more than 40 links make the
 // lookup fail (ELOOP); a file used as a folder fails it too (ENOTDIR).
-// Paths are kept absolute with '/' only; '\' is read as '/', as both are
-// separators to the library.  The working directory is reported as the
+// Paths are kept absolute with '/' as the separator; '\' is a byte of a
+// name, as the kernel reads it, in the tree, the record and link targets.
+// The platform calls read a path the library gives as the POSIX backend
+// does, '\' as '/' (decision 2), while the running program's identity and
+// owner are those of the file its record names, byte for byte.  The working directory is reported as the
 // directory it really is, with no link on its path, or as unreadable when
 // its path leads nowhere.  A file's identity is the file reached.
 //
@@ -32,6 +35,7 @@ constexpr unsigned fakeExecutableMode = PL_REGULAR | 0755;
 constexpr unsigned fakePlainMode = PL_REGULAR | 0644;
 constexpr unsigned fakeDirectoryMode = PL_DIRECTORY | 0755;
 constexpr unsigned fakeOthersWrite = 0002; // everyone may write to it
+constexpr unsigned fakeSticky = 01000;     // a folder whose entries only their owners remove
 constexpr int fakeLinkLimit = 40;          // links in one lookup, as Linux allows
 extern const char fakeUser[];              // every entry's owner unless set: "uid 1000"
 extern const char fakeSuperuser[];         // the system's own owner: "uid 0"
@@ -58,6 +62,10 @@ struct FakeSystem {
   // Folders where a volume that keeps no owners is mounted: every entry
   // below one has no owner and that volume.
   std::vector<std::string> ownerlessVolumes;
+  // Their volume numbers, where given (else mainVolume + 1, + 2, ...); any
+  // number, 0 and mainVolume's included.
+  std::vector<unsigned long long> ownerlessNumbers;
+  unsigned long long mainVolume = 7; // the volume that holds every other entry
   std::map<std::string, std::string> environment; // a missing name is unset
 };
 
@@ -79,8 +87,8 @@ void resetFakeSystem();
 // laid out.
 void settleFakeSystem();
 
-// An entry at path (made absolute against the working directory, '\' read
-// as '/'), and a directory for each folder above it that has none yet.
+// An entry at path (made absolute against the working directory, '\' a
+// byte of a name), and a directory for each folder above it that has none yet.
 FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry);
 FakeEntry &addFakeProgram(const std::string &path);
 FakeEntry &addFakeFile(const std::string &path);
@@ -96,7 +104,7 @@ std::vector<std::string> fakeComponents(const std::string &path);
 // component ('\' stays part of a name).
 std::string fakeReportedDirectory(const std::string &text);
 // Lexical absolute form of path against the fake working directory, '\'
-// read as '/'.
+// a byte of a name.
 std::string fakeAbsolute(const std::string &path);
 // "" is the root here, which is always a directory.
 bool fakeIsDirectoryAt(const std::string &physical);
@@ -117,6 +125,9 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
 // volumes; the owner it shows ("" with the volume on an ownerless one).
 unsigned long long fakeVolumeOf(const std::string &physical);
 PLOwner fakeOwnerOf(const std::string &physical);
+
+// Whether the entry sits on a volume that keeps no owners.
+bool fakeIsOwnerless(const std::string &physical);
 
 // The fake's own answers to the platform calls, for models that ask as the
 // library does.
