@@ -395,9 +395,8 @@ struct LocatorModel {
     if (!privileged && files.effectiveUser.size() < PL_OWNER_SIZE &&
         owner.name == files.effectiveUser)
       return true;
-    if (!files.hasRecord || files.record.size() >= fullLimit)
-      return false;
-    FakeLookup program = fakeLookUp(plainForm(files.record), true);
+    // The file the system runs, its record named byte for byte.
+    FakeLookup program = files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
     return program.found &&
            std::string(qvtest::fakeOwnerOf(program.path).name) == owner.name;
   }
@@ -410,7 +409,9 @@ struct LocatorModel {
                : "its owner cannot be told";
   }
 
-  // A folder, links followed; a root must not be writable by everyone.
+  // A folder, links followed, named as the warning names it: its owner
+  // trusted; the root none everyone writes to, a folder above it none
+  // unless only owners remove its entries.
   bool trustedFolder(const std::string &folder, bool isRoot) {
     FakeLookup found = fakeLookUp(folder, true);
     PLOwner owner = found.found ? qvtest::fakeOwnerOf(found.path) : PLOwner{};
@@ -423,8 +424,15 @@ struct LocatorModel {
       return false;
     }
     const FakeEntry &entry = found.path == "/" ? files.root : files.entries[found.path];
-    if (isRoot && (entry.mode & qvtest::fakeOthersWrite) != 0) {
+    bool everyone = (entry.mode & qvtest::fakeOthersWrite) != 0;
+    bool sticky = (entry.mode & PL_TYPE_MASK) == PL_DIRECTORY &&
+                  (entry.mode & qvtest::fakeSticky) != 0;
+    if (isRoot && everyone) {
       warn(folder, "everyone may write to it");
+      return false;
+    }
+    if (everyone && !sticky) {
+      warn(folder, "everyone may write to it and remove or replace what it holds");
       return false;
     }
     return true;
@@ -446,12 +454,97 @@ struct LocatorModel {
     return true;
   }
 
-  // For a hit that is taken: the root two levels above its type directory.
-  Walked taken(const std::string &typeDirectory) {
+  // The root two levels above the type directory, looked up as the system
+  // looks it up, from its root down along its spelling: each link met
+  // (by its own owner) and each folder stood in judged.  A link with an
+  // untrusted owner is followed, and the root becomes the folder the
+  // lookup reaches, typeDirectory rewritten so.
+  bool judgedRoot(std::string &typeDirectory) {
     std::string root = typeDirectory;
     upKeepingRoot(root);
     upKeepingRoot(root);
-    return trustedFolder(root, true) ? Walked::found : Walked::passedOver;
+    size_t top = rootLength(root, false);
+    if (top == 0) {
+      warn(root, "it is no full path");
+      return false;
+    }
+    std::string reached = root.substr(0, top), rest = root.substr(top);
+    auto onlyDots = [&]() {
+      for (const std::string &part : fakeComponents(rest))
+        if (!part.empty() && part != ".")
+          return false;
+      return true;
+    };
+    if (!trustedFolder(reached, onlyDots()))
+      return false;
+    int links = 0;
+    bool respelled = false;
+    for (;;) {
+      size_t begin = rest.find_first_not_of('/');
+      if (begin == std::string::npos)
+        break;
+      size_t end = rest.find('/', begin);
+      std::string part = rest.substr(begin, end == std::string::npos ? end : end - begin);
+      rest = end == std::string::npos ? "" : rest.substr(end);
+      if (part == ".")
+        continue;
+      if (part == "..") {
+        upKeepingRoot(reached);
+        continue;
+      }
+      bool separator = !isSep(reached.back());
+      if (reached.size() + separator + part.size() >= searchLimit) {
+        warn(root, "its lookup is too long to follow");
+        return false;
+      }
+      std::string folder = reached;
+      reached += (separator ? "/" : "") + part;
+      std::string target;
+      if (linkTarget(reached, &target)) {
+        if (target.size() >= fullLimit) {
+          warn(root, "a link on its lookup is too long to read");
+          return false;
+        }
+        if (++links > hopLimit) {
+          warn(root, "its lookup meets more than 40 symbolic links");
+          return false;
+        }
+        FakeLookup named = fakeLookUp(reached, false);
+        if (!fakeLookUp(reached, true).found) {
+          warn(root, "its lookup leads nowhere");
+          return false;
+        }
+        respelled = respelled || !trusted(qvtest::fakeOwnerOf(named.path));
+        std::string joined = slashed(target) + (rest.empty() ? "" : "/" + rest);
+        if (joined.size() >= 2 * fullLimit) {
+          warn(root, "its lookup is too long to follow");
+          return false;
+        }
+        size_t linkTop = rootLength(joined, false);
+        reached = linkTop > 0 ? joined.substr(0, linkTop) : folder;
+        rest = joined.substr(linkTop);
+        continue;
+      }
+      bool last = onlyDots();
+      if (!trustedFolder(last && !respelled ? root : reached, last))
+        return false;
+    }
+    if (respelled) {
+      std::string tail = typeDirectory.substr(root.size());
+      if (!reached.empty() && isSep(reached.back()) && !tail.empty() && isSep(tail[0]))
+        reached.pop_back();
+      if (reached.size() + tail.size() >= searchLimit) {
+        warn(root, "its lookup is too long to follow");
+        return false;
+      }
+      typeDirectory = reached + tail;
+    }
+    return true;
+  }
+
+  // For a hit that is taken: its root, judged.
+  Walked taken(std::string &typeDirectory) {
+    return judgedRoot(typeDirectory) ? Walked::found : Walked::passedOver;
   }
 
   Reading refuse(const std::string &what) {
@@ -689,7 +782,9 @@ struct LocatorModel {
   }
 
   bool walkFromRecord() {
-    if (!files.hasRecord || files.record.size() >= fullLimit)
+    // '\\' is a byte of a POSIX name: such a record is not walked.
+    if (!files.hasRecord || files.record.size() >= fullLimit ||
+        files.record.find('\\') != std::string::npos)
       return false;
     std::string record = plainForm(files.record);
     return record.size() < searchLimit && walkFromStart(record, true) == Walked::found;
@@ -734,7 +829,9 @@ struct LocatorModel {
     }
     if (!workingDirectoryKnown())
       return false;
-    return take(madeFullOrGiven(slashed(files.cwd)), "The working directory");
+    // The working directory's root is judged; the variables' are not.
+    return take(madeFullOrGiven(slashed(files.cwd)), "The working directory") &&
+           judgedRoot(expected.typeDirectory);
   }
 
   // The root two levels above the type directory, made full.
@@ -767,9 +864,10 @@ struct LocatorModel {
       Walked walked = walkFromStart(path, false);
       if (walked == Walked::refused)
         return;
-      // A hit passed over leaves the answer to the fallbacks.
-      found = walked == Walked::found || (walked == Walked::nothing &&
-                                          record == Record::whenNothingFound && walkFromRecord());
+      // A hit passed over leaves the answer to the record, then the
+      // fallbacks.
+      found = walked == Walked::found ||
+              (record == Record::whenNothingFound && walkFromRecord());
     } else {
       found = record == Record::whenNothingFound && walkFromRecord();
     }

@@ -32,16 +32,25 @@
  *     of files whose owners the program trusts.  At every hit: the hit as
  *     named (a link by its own owner) and each folder from the hit's up to
  *     the type directory.  For a hit that is taken (rule 5, or rule 6 with
- *     no link on its path): the root it gives, which on POSIX must not be
- *     writable by everyone; a hit whose link is followed names no answer,
- *     and the walk judges the hit it reaches.  Trusted are the user the
- *     program acts as, the system (the superuser; SYSTEM, Administrators,
- *     TrustedInstaller) and the owner of the running program's own file.
- *     A file whose owner cannot be told is trusted only on a volume that
- *     keeps no owners and holds the running program's own file too.  A
- *     hit that fails ends the search from the program (nothing above it is
- *     probed, and the system's record is not asked): the fallbacks decide,
- *     and one line on standard error names the file passed over and why.
+ *     no link on its path), and for the working directory's fallback: the
+ *     root's whole lookup, as the system makes it from the file system's
+ *     root down along the spelling that will be printed, every link
+ *     followed as the system follows it.  Each link (by its own owner) and
+ *     each folder on it has a trusted owner; no folder above the root is
+ *     one everyone may write to unless only their owners may remove what
+ *     it holds (the sticky bit, as /tmp has), and the root is none that
+ *     everyone may write to.  A link whose owner is not trusted may be
+ *     retargeted later: the root is then printed as the system reaches it,
+ *     no link left on it, and judged so.  A hit whose link is followed
+ *     names no answer, and the walk judges the hit it reaches.  Trusted
+ *     are the user the program acts as, the system (the superuser; SYSTEM,
+ *     Administrators, TrustedInstaller) and the owner of the running
+ *     program's own file, asked of the file the system runs.  A file whose
+ *     owner cannot be told is trusted only on a volume that keeps no
+ *     owners and holds the running program's own file too.  A hit that
+ *     fails ends the walk from the program (nothing above it is probed):
+ *     one line on standard error names the file passed over and why, and
+ *     the system's record (rule 7), then the fallbacks, decide.
  *  5. The layout test: a type directory whose parent is named tools
  *     (root/tools/<type>) sits in an installation's layout, and the hit is
  *     taken as it is, link or not, with no read-link call: a locator linked
@@ -58,16 +67,20 @@
  *     where it sits.  At most 40 hops in one walk; a loop, a dangling link
  *     or more hops end the walk with nothing found.
  *  7. The system's record of the running program: when argv[0]'s route
- *     (rules 1 to 6) finds no locator, or argv[0] was a bare name and the
- *     "PATH" entry found is another file than the running program (the
- *     identity check), the walk starts from the file the system says is
- *     running, by the same rules.  Its answer is taken only when it sits in
- *     an installation's layout.  INFindInstallation, given a path by its
- *     caller, never asks.
+ *     (rules 1 to 6) finds no locator or passes its hit over, or argv[0]
+ *     was a bare name and the "PATH" entry found is another file than the
+ *     running program (the identity check), the walk starts from the file
+ *     the system says is running, by the same rules.  Its answer is taken
+ *     only when it sits in an installation's layout.  A record the walk
+ *     would read as another path (a '\' in a POSIX name) is not walked.
+ *     INFindInstallation, given a path by its caller, never asks.
  *  8. When nothing is found: "QUORVEL_INSTALL_DIR" names the type
  *     directory; else "MORENV" names a file two levels below it (root/
  *     share/<type>/<dir>/file); else the working directory is the type
- *     directory.  Each is made full first.
+ *     directory.  Each is made full first.  The two variables are the
+ *     user's own word and are not judged; the working directory's root is
+ *     judged by rule 4, and when it fails the search ends with nothing
+ *     found (status 2).
  *  9. The root is two levels above the type directory; the values are
  *     joined from it.
  *
@@ -151,7 +164,7 @@ bool startFromPath(char *candidate, const char *name, PLFileIdentity *identity);
 Walk walkFromStart(INSearchPath *found, const char *path, bool onlyLayout);
 bool probeUpwards(INSearchPath *path, PLOwner *hitOwner);
 bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDirectory);
-bool isTrustedRoot(const char *typeDirectory);
+bool isTrustedRootLookup(INSearchPath *typeDirectory);
 bool inInstallationLayout(const char *typeDirectory);
 Walk walkFollowingLinks(INSearchPath *path, bool *inLayout);
 bool walkFromRecord(INSearchPath *found, const char *why);
@@ -234,8 +247,11 @@ void findInstallation(const char *path, Record record) {
     walk = walkFromStart(&found, path, false);
     if (walk == Walk::refused)
       return;
-    if (walk == Walk::nothing && record == Record::whenNothingFound &&
-        walkFromRecord(&found, "the start path led to no locator"))
+    /* A hit passed over gives nothing: the record still may. */
+    if (walk != Walk::found && record == Record::whenNothingFound &&
+        walkFromRecord(&found, walk == Walk::passedOver ? "a hit on the start path's walk was "
+                                                          "passed over"
+                                                        : "the start path led to no locator"))
       walk = Walk::found;
   } else {
     TRSay("no program file: nothing to walk from", nullptr);
@@ -456,14 +472,14 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
       *inLayout = inInstallationLayout(path->text);
       if (*inLayout) {
         TRSay("\"", hit.text, "\" sits in an installation's layout", nullptr);
-        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
+        return isTrustedRootLookup(path) ? Walk::found : Walk::passedOver;
       }
       strcpy(start.text, hit.text);
       follow = INFollowFirstLink(&start, &search.hops);
       if (follow == INFollow::noLink) {
         TRSay("\"", hit.text, "\" sits outside an installation's layout and no link is on its path",
               nullptr);
-        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
+        return isTrustedRootLookup(path) ? Walk::found : Walk::passedOver;
       }
       /* A hit whose link is followed names no answer: the walk that
        * follows judges the hit it reaches, and that hit's root. */
@@ -519,12 +535,10 @@ bool isTrustedOwner(const PLOwner &owner) {
       return true;
   }
   if (!trust.programOwnerAsked) {
+    /* Asked of the file the system runs: the record's text, read back as a
+     * path, may name another file (a '\' in a POSIX name). */
     trust.programOwnerAsked = true;
-    char record[FN_PATH_SIZE];
-    int length = DRProgramPath(record, sizeof record);
-    unsigned writers;
-    trust.programOwnerKnown = length >= 0 && length < static_cast<int>(sizeof record) &&
-                              PL.fileOwner(record, &trust.programOwner, &writers) == 0;
+    trust.programOwnerKnown = PL.programOwner(&trust.programOwner) == 0;
   }
   return trust.programOwnerKnown && strcmp(owner.name, trust.programOwner.name) == 0;
 }
@@ -545,8 +559,9 @@ bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr)
   return false;
 }
 
-/* Whether the folder at path (links followed) has a trusted owner; a root
- * also must not be writable by everyone, where the system says so. */
+/* Whether the folder at path (links followed) has a trusted owner.  The
+ * root must not be one everyone may write to; a folder above it may be,
+ * when only their owners may remove what it holds (/tmp). */
 bool isTrustedFolder(const char *path, bool isRoot) {
   PLOwner owner;
   unsigned writers = 0;
@@ -556,6 +571,8 @@ bool isTrustedFolder(const char *path, bool isRoot) {
     return passOver(path, nullptr, &owner);
   if (isRoot && (writers & PL_EVERYONE_WRITES) != 0)
     return passOver(path, "everyone may write to it");
+  if ((writers & PL_EVERYONE_WRITES) != 0 && (writers & PL_OWNERS_REMOVE) == 0)
+    return passOver(path, "everyone may write to it and remove or replace what it holds");
   return true;
 }
 
@@ -575,16 +592,166 @@ bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDire
   return true;
 }
 
-/* Rule 4, for a hit that is taken: the root its values will name, two
- * levels above the type directory. */
-bool isTrustedRoot(const char *typeDirectory) {
-  INSearchPath root;
-  strcpy(root.text, typeDirectory);
-  FNParentKeepingRoot(root.text);
-  FNParentKeepingRoot(root.text);
-  if (!isTrustedFolder(root.text, true))
+/* The system's lookup of a root, component by component from the file
+ * system's root, each link replaced by its target as the system reads it. */
+struct RootLookup {
+  INSearchPath reached;    /* the folders looked up so far: no link among them */
+  char rest[2 * FN_PATH_SIZE]; /* what is still to be looked up */
+  int links;               /* links met */
+  bool respelled;          /* a link with an untrusted owner was met */
+};
+
+/* lookup->rest := text, a separator and the rest; false when it does not
+ * fit. */
+bool prependToRest(RootLookup *lookup, const char *text) {
+  char joined[sizeof lookup->rest];
+  size_t length = 0;
+  joined[0] = '\0';
+  const char separator[2] = {'/', '\0'};
+  if (!appendIfFits(joined, &length, sizeof joined, text) ||
+      (lookup->rest[0] != '\0' &&
+       !(appendIfFits(joined, &length, sizeof joined, separator) &&
+         appendIfFits(joined, &length, sizeof joined, lookup->rest))))
     return false;
-  TRSay("root \"", root.text, "\" has an owner this program trusts", nullptr);
+  memcpy(lookup->rest, joined, length + 1);
+  return true;
+}
+
+/* Takes the next component off lookup->rest into component (INSearchLimit
+ * bytes); false when none is left. */
+bool nextComponent(RootLookup *lookup, char *component) {
+  const char *at = lookup->rest;
+  while (FNIsSeparator(*at))
+    at++;
+  const char *end = at;
+  while (*end != '\0' && !FNIsSeparator(*end))
+    end++;
+  size_t size = static_cast<size_t>(end - at);
+  if (size == 0) {
+    lookup->rest[0] = '\0';
+    return false;
+  }
+  size_t kept = size < INSearchLimit ? size : INSearchLimit - 1; /* longer: refused below */
+  memcpy(component, at, kept);
+  component[kept] = '\0';
+  memmove(lookup->rest, end, strlen(end) + 1);
+  return true;
+}
+
+/* Whether nothing but separators and "." is left to look up. */
+bool isLastComponent(const RootLookup &lookup) {
+  for (const char *at = lookup.rest; *at != '\0'; at++)
+    if (!FNIsSeparator(*at) && !(*at == '.' && (at[1] == '\0' || FNIsSeparator(at[1])) &&
+                                  (at == lookup.rest || FNIsSeparator(at[-1]))))
+      return false;
+  return true;
+}
+
+/* One link met on the lookup, at path: its own owner judged, its target
+ * put in front of what is left.  A link whose owner the program does not
+ * trust is still followed, as the system follows it, but its spelling is
+ * not printed: whoever owns it could make it lead elsewhere later. */
+bool followLinkOnLookup(RootLookup *lookup, const char *path, const char *target,
+                        const char *root) {
+  if (++lookup->links > INMaxLinkHops)
+    return passOver(root, "its lookup meets more than 40 symbolic links");
+  unsigned mode;
+  PLFileIdentity id;
+  PLOwner owner;
+  if (PL.fileStatus(path, &mode, &id, &owner) != 0)
+    return passOver(root, "its lookup leads nowhere");
+  if (!isTrustedOwner(owner) && !lookup->respelled) {
+    lookup->respelled = true;
+    TRSay("link \"", path, "\" on the lookup of root \"", root,
+          "\" has an owner this program does not trust: the root is printed as the system "
+          "reaches it",
+          nullptr);
+  }
+  if (!prependToRest(lookup, target))
+    return passOver(root, "its lookup is too long to follow");
+  if (FNIsRooted(lookup->rest)) {
+    size_t rootLength = FNRootLength(lookup->rest, PLShareRoots);
+    if (rootLength >= INSearchLimit)
+      return passOver(root, "its lookup is too long to follow");
+    memcpy(lookup->reached.text, lookup->rest, rootLength);
+    lookup->reached.text[rootLength] = '\0';
+    memmove(lookup->rest, lookup->rest + rootLength, strlen(lookup->rest + rootLength) + 1);
+  }
+  return true;
+}
+
+/* Rule 4, for the root a taken hit or the working directory gives: the
+ * system's whole lookup of it, from the file system's root down along the
+ * spelling the values will print, every link followed as the system
+ * follows it.  Each link and each folder met has a trusted owner; no
+ * folder above the root is one everyone may write to unless only their
+ * owners may remove what it holds, and the root is none everyone may write
+ * to.  Where a link has an owner the program does not trust, the root is
+ * printed as the system reaches it, no link left on it, and typeDirectory
+ * is rewritten so. */
+bool isTrustedRootLookup(INSearchPath *typeDirectory) {
+  INSearchPath root;
+  strcpy(root.text, typeDirectory->text);
+  FNParentKeepingRoot(root.text);
+  FNParentKeepingRoot(root.text);
+  size_t rootLength = FNRootLength(root.text, PLShareRoots);
+  if (rootLength == 0)
+    return passOver(root.text, "it is no full path");
+  static RootLookup lookup; /* one search at a time; kept off the stack */
+  lookup = RootLookup{};
+  memcpy(lookup.reached.text, root.text, rootLength);
+  lookup.reached.text[rootLength] = '\0';
+  strcpy(lookup.rest, root.text + rootLength);
+  char separator = FNSeparatorOf(root.text) != 0 ? FNSeparatorOf(root.text) : '/';
+  char component[INSearchLimit];
+  char target[FN_PATH_SIZE];
+  if (!isTrustedFolder(lookup.reached.text, isLastComponent(lookup)))
+    return false;
+  while (nextComponent(&lookup, component)) {
+    if (strcmp(component, ".") == 0)
+      continue;
+    if (strcmp(component, "..") == 0) {
+      FNParentKeepingRoot(lookup.reached.text); /* no link on it: its own parent */
+      continue;
+    }
+    size_t length = strlen(lookup.reached.text);
+    bool needsSeparator = !FNIsSeparator(lookup.reached.text[length - 1]);
+    if (length + needsSeparator + strlen(component) >= INSearchLimit)
+      return passOver(root.text, "its lookup is too long to follow");
+    if (needsSeparator)
+      lookup.reached.text[length++] = separator;
+    strcpy(lookup.reached.text + length, component);
+    int linkLength = DRReadLink(lookup.reached.text, target, sizeof target);
+    if (linkLength >= static_cast<int>(sizeof target))
+      return passOver(root.text, "a link on its lookup is too long to read");
+    if (linkLength >= 0) {
+      char link[sizeof lookup.reached.text];
+      strcpy(link, lookup.reached.text);
+      FNParentKeepingRoot(lookup.reached.text);
+      if (!followLinkOnLookup(&lookup, link, target, root.text))
+        return false;
+      continue;
+    }
+    bool last = isLastComponent(lookup);
+    const char *named = last && !lookup.respelled ? root.text : lookup.reached.text;
+    if (!isTrustedFolder(named, last))
+      return false;
+  }
+  if (lookup.respelled) {
+    /* The values are joined from the root the system reaches. */
+    char tail[sizeof typeDirectory->text];
+    strcpy(tail, typeDirectory->text + strlen(root.text));
+    size_t length = strlen(lookup.reached.text);
+    if (length > 0 && FNIsSeparator(lookup.reached.text[length - 1]) && FNIsSeparator(tail[0]))
+      lookup.reached.text[--length] = '\0';
+    if (length + strlen(tail) >= INSearchLimit)
+      return passOver(root.text, "its lookup is too long to follow");
+    strcpy(typeDirectory->text, lookup.reached.text);
+    strcat(typeDirectory->text, tail);
+    strcpy(root.text, lookup.reached.text);
+  }
+  TRSay("root \"", root.text, "\" and its whole lookup have owners this program trusts",
+        nullptr);
   return true;
 }
 
@@ -625,6 +792,14 @@ bool walkFromRecord(INSearchPath *found, const char *why) {
   }
   if (length >= static_cast<int>(INSearchLimit)) {
     TRSay("the system's record of the running program is too long to walk from (", why, ")",
+          nullptr);
+    return false;
+  }
+  if (PLNativeSeparator != '\\' && strchr(record, '\\') != nullptr) {
+    /* '\' is a byte of a name to this system, and a separator to the walk:
+     * walked, the record would name another file. */
+    TRSay("the system's record of the running program \"", record,
+          "\" holds '\\', which this system's names keep as a byte: not walked (", why, ")",
           nullptr);
     return false;
   }
@@ -699,6 +874,12 @@ bool fallBack(INSearchPath *found) {
   if (!INTakePath(found, DRFullFormOrGiven(current, full), "The working directory"))
     return false;
   TRSay("type directory \"", found->text, "\" from the working directory", nullptr);
+  /* The working directory is where the user stands, not the user's word
+   * for an installation: its root is judged as a taken hit's is. */
+  if (!isTrustedRootLookup(found)) {
+    SYExit(2); /* as a search that found nothing */
+    return false;
+  }
   return true;
 }
 

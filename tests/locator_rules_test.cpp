@@ -41,6 +41,7 @@ struct Answer {
 //   own path [owner]           the entry's owner ("uid N"; none: it cannot be
 //                              told), links not followed
 //   w path                     everyone may write to the entry
+//   t path                     only owners remove the folder's entries (sticky)
 //   ownerless path             a volume that keeps no owners is mounted there
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
@@ -82,14 +83,14 @@ void layOut(const std::vector<std::string> &lines) {
     } else if (word == "self") {
       system.hasRecord = true;
       system.record = rest;
-    } else if (word == "own" || word == "w") {
+    } else if (word == "own" || word == "w" || word == "t") {
       size_t split = rest.find(' ');
       std::string path = rest.substr(0, split);
       qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
       if (word == "own")
         entry.owner = split == std::string::npos ? "" : rest.substr(split + 1);
       else
-        entry.mode |= qvtest::fakeOthersWrite;
+        entry.mode |= word == "w" ? qvtest::fakeOthersWrite : qvtest::fakeSticky;
     } else if (word == "user") {
       system.effectiveUser = rest;
     } else if (word == "privileged") {
@@ -325,10 +326,16 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
       {"a root everyone may write to, sticky or not (anyone could make its trees)",
        {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
        "prog: passed over \"/i\": everyone may write to it\n"}},
-      {"a program's own copy below a folder everyone writes to is still trusted",
+      {"a program's own copy below a sticky folder everyone writes to is still trusted",
+       {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
+        "t /tmp", "own /tmp uid 0", workHere},
+       "/tmp/v/tools/pcb/bin/prog", {"/tmp/v", "pcb"}},
+      {"below a folder everyone writes to, with no sticky bit: anyone may replace the root",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "own /tmp uid 0", workHere},
-       "/tmp/v/tools/pcb/bin/prog", {"/tmp/v", "pcb"}},
+       "/tmp/v/tools/pcb/bin/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/tmp\": everyone may write to it and remove or replace what it "
+        "holds\n"}},
       {"a path given by the caller keeps the rule",
        {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
