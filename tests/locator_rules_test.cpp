@@ -396,6 +396,66 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
     check(row);
 }
 
+// Rule 4 judges the root's whole lookup, as the system makes it from the
+// file system's root down along the spelling that will be printed: every
+// link by its own owner, every folder by its owner, and no folder above
+// the root that everyone writes to without the sticky bit.  A root behind
+// another user's link is printed as the system reaches it.
+TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
+  const std::vector<std::string> suite = {
+      "x /opt/suite/tools/pcb/bin/basefind.exe", "own /opt/suite/tools/pcb/bin/basefind.exe uid 0",
+      "own /opt/suite/tools/pcb/bin uid 0",      "own /opt/suite/tools/pcb uid 0",
+      "own /opt/suite/tools uid 0",              "own /opt/suite uid 0",
+      "own /opt uid 0",                          "d /tmp",
+      "w /tmp",                                  "t /tmp",
+      "own /tmp uid 0",                          workHere};
+  auto tree = [&](const std::vector<std::string> &lines) {
+    std::vector<std::string> all = suite;
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+  };
+  const char *const start = "/tmp/current/tools/pcb/bin/basefind.exe";
+  const char *const planted = "l /tmp/current /opt/suite";
+  const Answer suites = {"/opt/suite", "pcb"};
+  const Row rows[] = {
+      {"another user's link on the spelling: the root as the system reaches it",
+       tree({planted, "own /tmp/current uid 1001"}), start, suites},
+      {"the same found through PATH",
+       tree({planted, "own /tmp/current uid 1001", "PATH=/tmp/current/tools/pcb/bin"}),
+       "basefind", suites},
+      {"the user's own link in a scratch folder keeps its spelling", tree({planted}), start,
+       {"/tmp/current", "pcb"}},
+      {"a link the system owns keeps its spelling", tree({planted, "own /tmp/current uid 0"}),
+       start, {"/tmp/current", "pcb"}},
+      {"a link of the user's on a folder of another user's link: the rest resolved",
+       tree({"l /tmp/a /tmp/b", "l /tmp/b /opt/suite", "own /tmp/b uid 1001"}),
+       "/tmp/a/tools/pcb/bin/basefind.exe", suites},
+      {"another user's folder above the root",
+       tree({"own /opt uid 1001"}), "/opt/suite/tools/pcb/bin/basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "trust\n"}},
+      {"another user's folder where the user's link leads",
+       tree({planted, "own /opt uid 1001"}), start,
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "trust\n"}},
+      {"another user's link to a folder everyone may replace",
+       tree({"l /tmp/current /pub/suite", "own /tmp/current uid 1001",
+             "x /pub/suite/tools/pcb/bin/basefind.exe", "w /pub", "own /pub uid 0"}),
+       start,
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/pub\": everyone may write to it and remove or replace "
+              "what it holds\n"}},
+      {"another user's link that leads into another user's link: the root is judged there too",
+       tree({"l /tmp/current /tmp/next", "l /tmp/next /opt/suite", "own /tmp/current uid 1001",
+             "own /tmp/next uid 1002"}),
+       start, suites},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // A file whose owner cannot be told is trusted only on a volume that keeps
 // no owners and holds the running program's own file: a suite run from a
 // stick finds its installation there, and nothing else goes unowned.
@@ -554,6 +614,27 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
       {"a path given by the caller: the record is never asked",
        {inst, workHere, "x /bin/prog", "self /i/tools/pcb/bin/basefind.exe"}, "/bin/prog",
        fellBack, {}, true},
+      {"a hit passed over: the record still answers",
+       {"x /home/u/inst/tools/pcb/bin/basefind.exe", "d /tmp/job/a",
+        "l /tmp/job/bf /home/u/inst/tools/pcb/bin/basefind.exe", "x /tmp/basefind.exe",
+        "own /tmp/basefind.exe uid 1001", "self /home/u/inst/tools/pcb/bin/basefind.exe",
+        "cwd /w/tools/dflt"},
+       "/tmp/job/bf",
+       Answer{"/home/u/inst", "pcb",
+              "bf: passed over \"/tmp/basefind.exe\": owned by uid 1001, whom this program does "
+              "not trust\n"}},
+      {"a record holding '\\' names one file on POSIX: the program's own is that file, and "
+       "the record is not walked as another path",
+       {"x /t/suite\\tools\\pcb\\bin\\basefind.exe", "x /t/suite/tools/pcb/bin/basefind.exe",
+        "own /t/suite/tools/pcb/bin/basefind.exe uid 1001", "own /t/suite/tools/pcb/bin uid 1001",
+        "own /t/suite/tools/pcb uid 1001", "own /t/suite/tools uid 1001",
+        "own /t/suite uid 1001", "self /t/suite\\tools\\pcb\\bin\\basefind.exe", workHere},
+       "/t/suite\\tools\\pcb\\bin\\basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\": owned by uid "
+              "1001, whom this program does not trust\n"},
+       // '\\' separates there: the record names the file the system runs.
+       Answer{"/t\\suite", "pcb"}},
   };
   for (const Row &row : rows)
     check(row);
@@ -578,6 +659,19 @@ TEST_F(LocatorRules, FallbacksInTheirOrder) {
        {"cwd /lw", "l /lw /w/tools/dflt", "d /w/tools/dflt"}, "/bin/prog", fellBack},
       {"no working directory: reported, and no values", {"nocwd"}, "/bin/prog",
        {nullptr, nullptr, "getwd error\n"}},
+      {"the working directory's root is judged: one everyone may write to gives nothing",
+       {"cwd /tmp/job/b", "d /tmp/job/b", "w /tmp", "t /tmp", "own /tmp uid 0"}, "/bin/prog",
+       {nullptr, nullptr, "prog: passed over \"/tmp\": everyone may write to it\n"}},
+      {"and so is every folder above it",
+       {"cwd /p/q/job/b", "d /p/q/job/b", "own /p uid 1001"}, "/bin/prog",
+       {nullptr, nullptr,
+        "prog: passed over \"/p\": owned by uid 1001, whom this program does not trust\n"}},
+      {"QUORVEL_INSTALL_DIR is the user's own word: not judged",
+       {workHere, "QUORVEL_INSTALL_DIR=/tmp/job/b", "d /tmp/job/b", "w /tmp"}, "/bin/prog",
+       {"/tmp", "b"}},
+      {"nor is MORENV",
+       {workHere, "MORENV=/tmp/share/mk/dir/file", "f /tmp/share/mk/dir/file", "w /tmp"},
+       "/bin/prog", {"/tmp", "mk"}},
   };
   for (const Row &row : rows)
     check(row);
