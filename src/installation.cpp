@@ -697,7 +697,7 @@ bool isTrustedRootLookup(INSearchPath *typeDirectory) {
   size_t rootLength = FNRootLength(root.text, PLShareRoots);
   if (rootLength == 0)
     return passOver(root.text, "it is no full path");
-  static RootLookup lookup; /* one search at a time; kept off the stack */
+  static RootLookup lookup; /* one search at a time; 3 KB kept off the stack */
   lookup = RootLookup{};
   memcpy(lookup.reached.text, root.text, rootLength);
   lookup.reached.text[rootLength] = '\0';
@@ -750,7 +750,8 @@ bool isTrustedRootLookup(INSearchPath *typeDirectory) {
     strcat(typeDirectory->text, tail);
     strcpy(root.text, lookup.reached.text);
   }
-  TRSay("root \"", root.text, "\" and its whole lookup have owners this program trusts",
+  TRSay("root \"", root.text, "\": every link and folder on its lookup has an owner this "
+        "program trusts",
         nullptr);
   return true;
 }
