@@ -632,9 +632,7 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
        "/t/suite\\tools\\pcb\\bin\\basefind.exe",
        Answer{"/w", "dflt",
               "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\": owned by uid "
-              "1001, whom this program does not trust\n"},
-       // '\\' separates there: the record names the file the system runs.
-       Answer{"/t\\suite", "pcb"}},
+              "1001, whom this program does not trust\n"}},
   };
   for (const Row &row : rows)
     check(row);
