@@ -59,10 +59,14 @@
 //                                  "uid 1000", the root's "uid 0"; none:
 //                                  it cannot be told), links not followed
 //   w path                         everyone may write to the entry
+//   t path                         only owners remove the folder's entries
+//                                  (the sticky bit)
 //   user text                      the user the process acts as ("uid 1000")
 //   privileged                     the process runs with rights its caller lacks
-//   ownerless path                 a volume that keeps no owners is mounted
-//                                  there (at most four)
+//   ownerless path [N]             a volume that keeps no owners is mounted
+//                                  there (at most four), numbered N
+//   mainvolume N                   the number of the volume of every other
+//                                  entry (7)
 //   fail N | failfrom N            allocation N fails | N and all later ones
 #include <string.h>
 
@@ -378,13 +382,9 @@ struct LocatorModel {
     expected.lines.push_back(prefix + ": passed over \"" + traced(file) + "\": " + why);
   }
 
-  // The running program's own file, as the system records it: false when
-  // there is no record, or none that reaches a file.
-  bool programFile(FakeLookup *program) {
-    if (!files.hasRecord || files.record.size() >= fullLimit)
-      return false;
-    *program = fakeLookUp(plainForm(files.record), true);
-    return program->found;
+  // The file the system runs, its record named byte for byte.
+  static FakeLookup runningFile() {
+    return files.hasRecord ? fakeLookUp(files.record, true) : FakeLookup{};
   }
 
   // Who the rule trusts: the system, the owner of the running program's
@@ -392,9 +392,9 @@ struct LocatorModel {
   // on an owner-less volume that is, by its name unique on the machine,
   // the one the running program's file sits on, and no other machine's.
   bool trusted(const PLOwner &owner) {
-    FakeLookup program;
     if (owner.name[0] == '\0') {
-      if (!owner.ownerless || owner.remote || owner.volume[0] == '\0' || !programFile(&program))
+      FakeLookup program = runningFile();
+      if (!owner.ownerless || owner.remote || owner.volume[0] == '\0' || !program.found)
         return false;
       PLOwner running = qvtest::fakeOwnerOf(program.path);
       return running.ownerless && !running.remote &&
@@ -405,8 +405,9 @@ struct LocatorModel {
     if (!privileged && files.effectiveUser.size() < PL_OWNER_SIZE &&
         owner.name == files.effectiveUser)
       return true;
-    return programFile(&program) &&
-           std::string(qvtest::fakeOwnerOf(program.path).name) == owner.name;
+    FakeLookup running = runningFile();
+    return running.found &&
+           std::string(qvtest::fakeOwnerOf(running.path).name) == owner.name;
   }
 
   std::string distrust(const PLOwner &owner) {
@@ -419,11 +420,11 @@ struct LocatorModel {
   }
 
   // Whether everyone may change or replace the running program's file: it
-  // is writable by everyone, or its folder is, with no sticky bit.  Then a
-  // root everyone may write to is taken all the same.
+  // is writable by everyone, or the folder its record names is, with no
+  // sticky bit.  Then a folder everyone may write to is taken all the same.
   bool everyoneMayReplaceProgram() {
-    FakeLookup program;
-    if (privileged || !programFile(&program))
+    FakeLookup program = runningFile();
+    if (privileged || !program.found)
       return false;
     PLOwner owner = qvtest::fakeOwnerOf(program.path);
     if (owner.name[0] == '\0' && !owner.ownerless)
@@ -431,6 +432,9 @@ struct LocatorModel {
     const FakeEntry &file = program.path == "/" ? files.root : files.entries[program.path];
     if ((file.mode & qvtest::fakeOthersWrite) != 0)
       return true;
+    if (files.record.size() >= fullLimit ||
+        (PLNativeSeparator != '\\' && files.record.find('\\') != std::string::npos))
+      return false; // a record not walked as it stands names no folder
     std::string folderText = plainForm(files.record);
     FakeLookup folder;
     if (upKeepingRoot(folderText))
@@ -445,7 +449,9 @@ struct LocatorModel {
            !((entry.mode & PL_TYPE_MASK) == PL_DIRECTORY && (entry.mode & qvtest::fakeSticky) != 0);
   }
 
-  // A folder, links followed; a root must not be writable by everyone.
+  // A folder, links followed, named as the warning names it: its owner
+  // trusted; the root none everyone writes to, a folder above it none
+  // unless only owners remove its entries.
   bool trustedFolder(const std::string &folder, bool isRoot) {
     FakeLookup found = fakeLookUp(folder, true);
     PLOwner owner = found.found ? qvtest::fakeOwnerOf(found.path) : PLOwner{};
@@ -458,8 +464,17 @@ struct LocatorModel {
       return false;
     }
     const FakeEntry &entry = found.path == "/" ? files.root : files.entries[found.path];
-    if (isRoot && (entry.mode & qvtest::fakeOthersWrite) != 0 && !everyoneMayReplaceProgram()) {
+    bool everyone = (entry.mode & qvtest::fakeOthersWrite) != 0;
+    bool sticky = (entry.mode & PL_TYPE_MASK) == PL_DIRECTORY &&
+                  (entry.mode & qvtest::fakeSticky) != 0;
+    if (everyone && (isRoot || !sticky) && everyoneMayReplaceProgram())
+      return true;
+    if (isRoot && everyone) {
       warn(folder, "everyone may write to it");
+      return false;
+    }
+    if (everyone && !sticky) {
+      warn(folder, "everyone may write to it and remove or replace what it holds");
       return false;
     }
     return true;
@@ -481,12 +496,97 @@ struct LocatorModel {
     return true;
   }
 
-  // For a hit that is taken: the root two levels above its type directory.
-  Walked taken(const std::string &typeDirectory) {
+  // The root two levels above the type directory, looked up as the system
+  // looks it up, from its root down along its spelling: each link met
+  // (by its own owner) and each folder stood in judged.  A link with an
+  // untrusted owner is followed, and the root becomes the folder the
+  // lookup reaches, typeDirectory rewritten so.
+  bool judgedRoot(std::string &typeDirectory) {
     std::string root = typeDirectory;
     upKeepingRoot(root);
     upKeepingRoot(root);
-    return trustedFolder(root, true) ? Walked::found : Walked::passedOver;
+    size_t top = rootLength(root, false);
+    if (top == 0) {
+      warn(root, "it is no full path");
+      return false;
+    }
+    std::string reached = root.substr(0, top), rest = root.substr(top);
+    auto onlyDots = [&]() {
+      for (const std::string &part : fakeComponents(rest))
+        if (!part.empty() && part != ".")
+          return false;
+      return true;
+    };
+    if (!trustedFolder(reached, onlyDots()))
+      return false;
+    int links = 0;
+    bool respelled = false;
+    for (;;) {
+      size_t begin = rest.find_first_not_of('/');
+      if (begin == std::string::npos)
+        break;
+      size_t end = rest.find('/', begin);
+      std::string part = rest.substr(begin, end == std::string::npos ? end : end - begin);
+      rest = end == std::string::npos ? "" : rest.substr(end);
+      if (part == ".")
+        continue;
+      if (part == "..") {
+        upKeepingRoot(reached);
+        continue;
+      }
+      bool separator = !isSep(reached.back());
+      if (reached.size() + separator + part.size() >= searchLimit) {
+        warn(root, "its lookup is too long to follow");
+        return false;
+      }
+      std::string folder = reached;
+      reached += (separator ? "/" : "") + part;
+      std::string target;
+      if (linkTarget(reached, &target)) {
+        if (target.size() >= fullLimit) {
+          warn(root, "a link on its lookup is too long to read");
+          return false;
+        }
+        if (++links > hopLimit) {
+          warn(root, "its lookup meets more than 40 symbolic links");
+          return false;
+        }
+        FakeLookup named = fakeLookUp(reached, false);
+        if (!fakeLookUp(reached, true).found) {
+          warn(root, "its lookup leads nowhere");
+          return false;
+        }
+        respelled = respelled || !trusted(qvtest::fakeOwnerOf(named.path));
+        std::string joined = slashed(target) + (rest.empty() ? "" : "/" + rest);
+        if (joined.size() >= 2 * fullLimit) {
+          warn(root, "its lookup is too long to follow");
+          return false;
+        }
+        size_t linkTop = rootLength(joined, false);
+        reached = linkTop > 0 ? joined.substr(0, linkTop) : folder;
+        rest = joined.substr(linkTop);
+        continue;
+      }
+      bool last = onlyDots();
+      if (!trustedFolder(last && !respelled ? root : reached, last))
+        return false;
+    }
+    if (respelled) {
+      std::string tail = typeDirectory.substr(root.size());
+      if (!reached.empty() && isSep(reached.back()) && !tail.empty() && isSep(tail[0]))
+        reached.pop_back();
+      if (reached.size() + tail.size() >= searchLimit) {
+        warn(root, "its lookup is too long to follow");
+        return false;
+      }
+      typeDirectory = reached + tail;
+    }
+    return true;
+  }
+
+  // For a hit that is taken: its root, judged.
+  Walked taken(std::string &typeDirectory) {
+    return judgedRoot(typeDirectory) ? Walked::found : Walked::passedOver;
   }
 
   Reading refuse(const std::string &what) {
@@ -724,7 +824,9 @@ struct LocatorModel {
   }
 
   bool walkFromRecord() {
-    if (!files.hasRecord || files.record.size() >= fullLimit)
+    // '\\' is a byte of a POSIX name: such a record is not walked.
+    if (!files.hasRecord || files.record.size() >= fullLimit ||
+        files.record.find('\\') != std::string::npos)
       return false;
     std::string record = plainForm(files.record);
     return record.size() < searchLimit && walkFromStart(record, true) == Walked::found;
@@ -769,7 +871,9 @@ struct LocatorModel {
     }
     if (!workingDirectoryKnown())
       return false;
-    return take(madeFullOrGiven(slashed(files.cwd)), "The working directory");
+    // The working directory's root is judged; the variables' are not.
+    return take(madeFullOrGiven(slashed(files.cwd)), "The working directory") &&
+           judgedRoot(expected.typeDirectory);
   }
 
   // The root two levels above the type directory, made full.
@@ -802,9 +906,10 @@ struct LocatorModel {
       Walked walked = walkFromStart(path, false);
       if (walked == Walked::refused)
         return;
-      // A hit passed over leaves the answer to the fallbacks.
-      found = walked == Walked::found || (walked == Walked::nothing &&
-                                          record == Record::whenNothingFound && walkFromRecord());
+      // A hit passed over leaves the answer to the record, then the
+      // fallbacks.
+      found = walked == Walked::found ||
+              (record == Record::whenNothingFound && walkFromRecord());
     } else {
       found = record == Record::whenNothingFound && walkFromRecord();
     }
@@ -912,6 +1017,177 @@ bool reportLine(const std::string &line, bool allocationFailed) {
   return allocationFailed && line == "Memory Allocation failure in source file: UNKNOWN";
 }
 
+// ---- The outcome: what must hold of any answer ---------------------------
+//
+// Stated in the trust rule's own terms, with the fake system asked afresh
+// and never walked as the locator walks:
+//  (i)   an answer given with status 0 and nothing on standard error has a
+//        root whose whole lookup is trusted: looked up from the file
+//        system's root along the answer's spelling, component by component,
+//        every link met followed as the kernel follows it, each link and
+//        each folder stood in has an owner the program trusts; no folder on
+//        the way may be one everyone writes to unless it is sticky (only
+//        owners remove its entries), and the root itself none everyone
+//        writes to at all;
+//  (ii)  after a "passed over" line, no status-0 answer has a root that
+//        fails (i);
+//  (iii) the working directory's root is judged the same way.
+// A folder everyone may write to passes all the same where everyone may
+// change or replace the running program's own file too: the file is
+// writable by everyone, or the folder its record names is one everyone may
+// write to and remove from (no sticky bit); never for a privileged program.
+// Trusted: the superuser, the user the process acts as unless it runs
+// privileged, and the owner of the file the system runs (the record named
+// byte for byte, as the kernel knows it); a file with no owner only on an
+// owner-less volume that holds the running program too.  The values of
+// "QUORVEL_INSTALL_DIR" and "MORENV" are the user's own word: an answer
+// they give is not judged.
+struct Outcome {
+  bool privileged = files.privileged;
+
+  // The entry the kernel runs, when it knows one.
+  static bool runningFile(std::string *physical) {
+    if (!files.hasRecord)
+      return false;
+    FakeLookup running = fakeLookUp(files.record, true);
+    *physical = running.path;
+    return running.found;
+  }
+
+  bool trusted(const std::string &physical) {
+    PLOwner owner = qvtest::fakeOwnerOf(physical);
+    std::string running;
+    bool known = runningFile(&running);
+    std::string mount = qvtest::fakeOwnerlessMount(physical);
+    if (!mount.empty())
+      return known && qvtest::fakeOwnerlessMount(running) == mount && !owner.remote &&
+             owner.volume[0] != '\0';
+    std::string name = owner.name;
+    if (name.empty())
+      return false;
+    if (name == "uid 0" || (!privileged && name == files.effectiveUser))
+      return true;
+    return known && qvtest::fakeOwnerlessMount(running).empty() &&
+           name == qvtest::fakeOwnerOf(running).name;
+  }
+
+  bool programOpenToAll() {
+    std::string running;
+    if (privileged || !runningFile(&running))
+      return false;
+    if ((modeAt(running) & qvtest::fakeOthersWrite) != 0)
+      return true;
+    std::string record = files.record;
+    if (record.size() >= fullLimit ||
+        (PLNativeSeparator != '\\' && record.find('\\') != std::string::npos) ||
+        !upKeepingRoot(record))
+      return false;
+    FakeLookup folder = fakeLookUp(record, true);
+    unsigned mode = folder.found ? modeAt(folder.path) : 0;
+    return (mode & qvtest::fakeOthersWrite) != 0 && (mode & qvtest::fakeSticky) == 0;
+  }
+
+  static unsigned modeAt(const std::string &physical) {
+    return physical.empty() || physical == "/" ? files.root.mode : files.entries[physical].mode;
+  }
+
+  // What is wrong with the lookup of root (as the library's paths are read,
+  // '\' as '/'), or "" when nothing is.
+  std::string fault(const std::string &rootText) {
+    std::string text = slashed(rootText), at;
+    if (text.empty())
+      return "";
+    if (text[0] != '/')
+      at = files.cwd == "/" ? "" : files.cwd;
+    std::vector<std::string> pending;
+    auto push = [&](const std::string &path) {
+      std::vector<std::string> parts = fakeComponents(path);
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push(text);
+    int links = 0;
+    auto standIn = [&](const std::string &folder) -> std::string {
+      std::string shownFolder = folder.empty() ? "/" : folder;
+      if (!trusted(shownFolder))
+        return "folder " + shown(shownFolder) + " on the root's lookup has an untrusted owner";
+      unsigned mode = modeAt(folder);
+      if ((mode & qvtest::fakeOthersWrite) != 0 && (mode & qvtest::fakeSticky) == 0 &&
+          !programOpenToAll())
+        return "everyone may write to folder " + shown(shownFolder) + " on the root's lookup";
+      return "";
+    };
+    for (std::string problem = standIn(at);;) {
+      if (!problem.empty() || pending.empty())
+        return !problem.empty() ? problem : rootWritable(at);
+      std::string part = pending.back();
+      pending.pop_back();
+      if (part.empty() || part == ".")
+        continue;
+      if (part == "..") {
+        size_t slash = at.rfind('/');
+        at = slash == std::string::npos ? "" : at.substr(0, slash);
+        continue;
+      }
+      std::string child = at + "/" + part;
+      auto entry = files.entries.find(child);
+      if (entry == files.entries.end())
+        return ""; // no root: nothing is read through it
+      if (entry->second.link) {
+        if (!trusted(child))
+          return "link " + shown(child) + " on the root's lookup has an untrusted owner";
+        if (++links > qvtest::fakeLinkLimit)
+          return "";
+        if (entry->second.target[0] == '/')
+          at = "";
+        push(entry->second.target);
+        continue;
+      }
+      if (!qvtest::fakeIsDirectoryAt(child))
+        return "";
+      at = child;
+      problem = standIn(at);
+    }
+  }
+
+  std::string rootWritable(const std::string &root) {
+    if ((modeAt(root) & qvtest::fakeOthersWrite) != 0 && !programOpenToAll())
+      return "everyone may write to the root " + shown(root.empty() ? "/" : root);
+    return "";
+  }
+};
+
+// Whether a fallback variable decides where the walk finds nothing.
+bool variableDecides() {
+  auto &environment = qvfuzz::fakeVariables();
+  if (environment.count("QUORVEL_INSTALL_DIR") != 0)
+    return true;
+  auto morenv = environment.find("MORENV");
+  unsigned mode;
+  return morenv != environment.end() &&
+         fakeFileMode(madeFullOrGiven(slashed(morenv->second)).c_str(), &mode) == 0 &&
+         (mode & PL_TYPE_MASK) == PL_REGULAR;
+}
+
+// Properties (i) to (iii) of an answer given with status 0.
+void checkOutcome(const std::string &trace, const std::vector<std::string> &lines) {
+  bool silent = lines.empty(), passedOver = false;
+  for (const std::string &line : lines)
+    passedOver = passedOver || line.find(": passed over \"") != std::string::npos;
+  if (!(silent || passedOver) || variableDecides())
+    return;
+  std::string problem = Outcome{}.fault(kelRoot);
+  if (problem.empty())
+    return;
+  std::string working = lexicalFull(slashed(files.cwd));
+  upKeepingRoot(working);
+  upKeepingRoot(working);
+  bool fromWorkingDirectory = workingDirectoryKnown() && working == slashed(kelRoot);
+  FUZZ_CHECK(!(fromWorkingDirectory && silent),
+             trace + ": (iii) the working directory's root, given silently: " + problem);
+  FUZZ_CHECK(!silent, trace + ": (i) an answer given silently: " + problem);
+  FUZZ_CHECK(!passedOver, trace + ": (ii) an answer after a passed-over line: " + problem);
+}
+
 struct Inputs {
   bool hasArgv0 = false;
   std::string argv0;
@@ -946,7 +1222,8 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   // hints are then set aside, and the other lines are the model's.
   std::vector<std::string> reports;
   for (size_t i = 0; i < lines.size(); i++) {
-    bool passedOver = lines[i].find(": passed over \"") != std::string::npos;
+    bool passedOver = lines[i].find(": passed over \"") != std::string::npos ||
+                      lines[i].find(": cannot probe \"") != std::string::npos;
     bool hinted = i + 1 < lines.size() && lines[i + 1].compare(0, 6, "hint: ") == 0;
     FUZZ_CHECK(lines[i].compare(0, 6, "hint: ") != 0,
                trace + ": a hint after no passed-over line");
@@ -989,6 +1266,12 @@ void checkValues(const Inputs &inputs, const std::string &err, bool allocationFa
   }
   if (allocationFailed)
     return;
+  std::vector<std::string> judged;
+  for (const std::string &line : lines)
+    if (line != "getwd error")
+      judged.push_back(line);
+  if (all)
+    checkOutcome(trace, judged);
   // What the locator must print: the model's lines, in order, and its
   // answer; "getwd error" as often as the working directory is asked for,
   // when it cannot be read.
@@ -1050,7 +1333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Inputs inputs;
   std::vector<std::pair<std::string, FakeEntry>> entries;
   struct OwnerLine {
-    bool everyoneWrites; // a "w" line, else an "own" line
+    char kind;           // 'w' everyone writes, 't' sticky, else an "own" line
     std::string path, owner;
   };
   std::vector<OwnerLine> owners;
@@ -1092,16 +1375,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       link.target = target;
       if (!target.empty())
         entries.push_back({path, link});
-    } else if (word == "own" || word == "w") {
+    } else if (word == "own" || word == "w" || word == "t") {
       std::string path, owner;
       qvfuzz::splitWord(rest, &path, &owner);
-      owners.push_back({word == "w", path, owner});
+      owners.push_back({word == "own" ? 'o' : word[0], path, owner});
     } else if (word == "user") {
       files.effectiveUser = rest;
     } else if (word == "privileged") {
       files.privileged = true;
     } else if (word == "ownerless" && !rest.empty() && files.ownerlessVolumes.size() < 4) {
-      files.ownerlessVolumes.push_back(fakeAbsolute(rest));
+      std::string path, number;
+      qvfuzz::splitWord(rest, &path, &number);
+      files.ownerlessVolumes.push_back(fakeAbsolute(path));
+      // Its serial as given, any number; its name stays its own.
+      size_t index = files.ownerlessVolumes.size() - 1;
+      if (!number.empty())
+        files.volumes[files.ownerlessVolumes.back()] = {
+            static_cast<unsigned long long>(qvfuzz::readNumber(number, 0, 1000, 0)),
+            "\\\\?\\Volume{" + std::to_string(index) + "}\\", false};
+    } else if (word == "mainvolume") {
+      files.mainVolume = qvfuzz::readNumber(rest, 0, 1000, 7);
     } else if (word == "self") {
       files.hasRecord = true;
       files.record = rest;
@@ -1119,8 +1412,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FakeEntry *at = path == "/"                      ? &files.root
                     : entry != files.entries.end() ? &entry->second
                                                    : nullptr;
-    if (at != nullptr && line.everyoneWrites)
+    if (at != nullptr && line.kind == 'w')
       at->mode |= qvtest::fakeOthersWrite;
+    else if (at != nullptr && line.kind == 't')
+      at->mode |= qvtest::fakeSticky;
     else if (at != nullptr)
       at->owner = line.owner;
   }

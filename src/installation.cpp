@@ -32,19 +32,29 @@
  *     of files whose owners the program trusts.  At every hit: the hit as
  *     named (a link by its own owner) and each folder from the hit's up to
  *     the type directory.  For a hit that is taken (rule 5, or rule 6 with
- *     no link on its path): the root it gives, which must not be writable
- *     by everyone, unless everyone may change or replace the running
- *     program's own file too; a hit whose link is followed names no answer,
- *     and the walk judges the hit it reaches.  Trusted are the user the
- *     program acts as, the system (the superuser; SYSTEM, Administrators,
- *     TrustedInstaller) and the owner of the running program's own file.
+ *     no link on its path), and for the working directory's fallback: the
+ *     root's whole lookup, as the system makes it from the file system's
+ *     root down along the spelling that will be printed, every link
+ *     followed as the system follows it.  Each link (by its own owner) and
+ *     each folder on it has a trusted owner; no folder above the root is
+ *     one everyone may write to unless only their owners may remove what
+ *     it holds (the sticky bit, as /tmp has), and the root is none that
+ *     everyone may write to.  The one exception: where everyone may change
+ *     or replace the running program's own file too, such a folder is
+ *     taken, since refusing it protects nothing.  A link whose owner is not
+ *     trusted may be retargeted later: the root is then printed as the
+ *     system reaches it, no link left on it, and judged so.  A hit whose
+ *     link is followed names no answer, and the walk judges the hit it
+ *     reaches.  Trusted are the user the program acts as, the system (the
+ *     superuser; SYSTEM, Administrators, TrustedInstaller) and the owner of
+ *     the running program's own file, asked of the file the system runs.
  *     A file whose owner cannot be told is trusted only on a volume that
  *     keeps no owners and holds the running program's own file too, told
  *     for certain: by a name unique on the machine, never on another
- *     machine's volume.  A hit that fails ends the search from the program
- *     (nothing above it is probed, and the system's record is not asked):
- *     the fallbacks decide, and one line on standard error names the file
- *     passed over and why.
+ *     machine's volume.  A hit that fails ends the walk from the program
+ *     (nothing above it is probed): one line on standard error names the
+ *     file passed over and why, and the system's record (rule 7), then the
+ *     fallbacks, decide.
  *     A probe the system cannot answer (a reason other than no such file,
  *     no folder or no permission: EOVERFLOW, EIO, a loop of links on the
  *     way) ends the search as a refused input does: one line names the
@@ -67,16 +77,20 @@
  *     where it sits.  At most 40 hops in one walk; a loop, a dangling link
  *     or more hops end the walk with nothing found.
  *  7. The system's record of the running program: when argv[0]'s route
- *     (rules 1 to 6) finds no locator, or argv[0] was a bare name and the
- *     "PATH" entry found is another file than the running program (the
- *     identity check), the walk starts from the file the system says is
- *     running, by the same rules.  Its answer is taken only when it sits in
- *     an installation's layout.  INFindInstallation, given a path by its
- *     caller, never asks.
+ *     (rules 1 to 6) finds no locator or passes its hit over, or argv[0]
+ *     was a bare name and the "PATH" entry found is another file than the
+ *     running program (the identity check), the walk starts from the file
+ *     the system says is running, by the same rules.  Its answer is taken
+ *     only when it sits in an installation's layout.  A record the walk
+ *     would read as another path (a '\' in a POSIX name) is not walked.
+ *     INFindInstallation, given a path by its caller, never asks.
  *  8. When nothing is found: "QUORVEL_INSTALL_DIR" names the type
  *     directory; else "MORENV" names a file two levels below it (root/
  *     share/<type>/<dir>/file); else the working directory is the type
- *     directory.  Each is made full first.
+ *     directory.  Each is made full first.  The two variables are the
+ *     user's own word and are not judged; the working directory's root is
+ *     judged by rule 4, and when it fails the search ends with nothing
+ *     found (status 2).
  *  9. The root is two levels above the type directory; the values are
  *     joined from it.
  *
@@ -162,7 +176,7 @@ bool startFromPath(char *candidate, const char *name, PLFileIdentity *identity);
 Walk walkFromStart(INSearchPath *found, const char *path, bool onlyLayout);
 bool probeUpwards(INSearchPath *path, PLOwner *hitOwner);
 bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDirectory);
-bool isTrustedRoot(const char *typeDirectory);
+bool isTrustedRootLookup(INSearchPath *typeDirectory);
 bool inInstallationLayout(const char *typeDirectory);
 Walk walkFollowingLinks(INSearchPath *path, bool *inLayout);
 bool walkFromRecord(INSearchPath *found, const char *why);
@@ -245,8 +259,11 @@ void findInstallation(const char *path, Record record) {
     walk = walkFromStart(&found, path, false);
     if (walk == Walk::refused)
       return;
-    if (walk == Walk::nothing && record == Record::whenNothingFound &&
-        walkFromRecord(&found, "the start path led to no locator"))
+    /* A hit passed over gives nothing: the record still may. */
+    if (walk != Walk::found && record == Record::whenNothingFound &&
+        walkFromRecord(&found, walk == Walk::passedOver ? "a hit on the start path's walk was "
+                                                          "passed over"
+                                                        : "the start path led to no locator"))
       walk = Walk::found;
   } else {
     TRSay("no program file: nothing to walk from", nullptr);
@@ -479,14 +496,14 @@ Walk walkFollowingLinks(INSearchPath *path, bool *inLayout) {
       *inLayout = inInstallationLayout(path->text);
       if (*inLayout) {
         TRSay("\"", hit.text, "\" sits in an installation's layout", nullptr);
-        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
+        return isTrustedRootLookup(path) ? Walk::found : Walk::passedOver;
       }
       strcpy(start.text, hit.text);
       follow = INFollowFirstLink(&start, &search.hops);
       if (follow == INFollow::noLink) {
         TRSay("\"", hit.text, "\" sits outside an installation's layout and no link is on its path",
               nullptr);
-        return isTrustedRoot(path->text) ? Walk::found : Walk::passedOver;
+        return isTrustedRootLookup(path) ? Walk::found : Walk::passedOver;
       }
       /* A hit whose link is followed names no answer: the walk that
        * follows judges the hit it reaches, and that hit's root. */
@@ -516,11 +533,13 @@ namespace {
 const PLOwner *programOwner(void) {
   Trust &trust = search.trust;
   if (!trust.programOwnerAsked) {
+    /* Asked of the file the system runs: the record's text, read back as a
+     * path, may name another file (a '\' in a POSIX name). */
     trust.programOwnerAsked = true;
+    trust.programOwnerKnown = PL.programOwner(&trust.programOwner, &trust.programWriters) == 0;
     int length = DRProgramPath(trust.program, sizeof trust.program);
-    trust.programOwnerKnown =
-        length >= 0 && length < static_cast<int>(sizeof trust.program) &&
-        PL.fileOwner(trust.program, &trust.programOwner, &trust.programWriters) == 0;
+    if (length < 0 || length >= static_cast<int>(sizeof trust.program))
+      trust.program[0] = '\0';
   }
   return trust.programOwnerKnown ? &trust.programOwner : nullptr;
 }
@@ -588,6 +607,12 @@ const PassOverHint passOverHints[] = {
      "copy the installation to a volume of this machine, or choose the installation you mean "
      "with QUORVEL_INSTALL_DIR=<type directory>",
      "have an administrator install the program on a volume of this machine"},
+    {"everyone may write to it and remove or replace what it holds",
+     "install under folders only their owners may change (a shared scratch folder needs the "
+     "sticky bit, chmod +t, as /tmp has), or choose the installation you mean with "
+     "QUORVEL_INSTALL_DIR=<type directory>",
+     "have an administrator take write access from everyone on that folder, or set its sticky "
+     "bit"},
     {"everyone may write to it",
      "take write access from everyone on that folder or install elsewhere, or choose the "
      "installation you mean with QUORVEL_INSTALL_DIR=<type directory>",
@@ -627,29 +652,32 @@ bool passOver(const char *file, const char *why, const PLOwner *owner = nullptr)
   return false;
 }
 
-/* The one exception to a root everyone may write to (root, for the
- * trace): everyone may change or replace the running program's own file
- * too, as in a folder made where every user may make one, which inherits
- * that right.  Refusing the root then protects nothing, and only breaks
- * the installation.  Change or replace: the file is writable by everyone,
+/* The one exception to a folder everyone may write to (folder, the root
+ * when isRoot, for the trace): everyone may change or replace the running
+ * program's own file too, as in a folder made where every user may make
+ * one, which inherits that right.  Refusing the folder then protects
+ * nothing, and only breaks the installation.  Change or replace: the file is writable by everyone,
  * or its folder is one everyone may write to whose entries others may
  * remove (no sticky bit).  Never for a privileged program. */
-bool everyoneMayReplaceProgram(const char *root) {
+bool everyoneMayReplaceProgram(const char *folder, bool isRoot) {
   if (search.privileged || programOwner() == nullptr)
     return false;
   const char *program = search.trust.program;
   bool replaceable = (search.trust.programWriters & PL_EVERYONE_WRITES) != 0;
-  if (!replaceable) {
-    char folder[FN_PATH_SIZE];
-    strcpy(folder, program);
+  /* A record that holds '\' on POSIX names another folder when read as a
+   * path: its own folder is not judged. */
+  if (!replaceable && program[0] != '\0' &&
+      !(PLNativeSeparator != '\\' && strchr(program, '\\') != nullptr)) {
+    char holder[FN_PATH_SIZE];
+    strcpy(holder, program);
     PLOwner owner;
     unsigned writers = 0;
-    replaceable = FNParentKeepingRoot(folder) && PL.fileOwner(folder, &owner, &writers) == 0 &&
+    replaceable = FNParentKeepingRoot(holder) && PL.fileOwner(holder, &owner, &writers) == 0 &&
                   (writers & (PL_EVERYONE_WRITES | PL_OWNERS_REMOVE)) == PL_EVERYONE_WRITES;
   }
   if (replaceable)
-    TRSay("root \"", root, "\": everyone may write to it, but also change or replace the "
-          "running program's own file \"", program, "\": taken", nullptr);
+    TRSay(isRoot ? "root \"" : "folder \"", folder, "\": everyone may write to it, but also "
+          "change or replace the running program's own file \"", program, "\": taken", nullptr);
   return replaceable;
 }
 
@@ -668,9 +696,10 @@ void quorvel::internal::INRefuseUnanswered(const char *path, int reason) {
 
 namespace {
 
-/* Whether the folder at path (links followed) has a trusted owner; a root
- * also must not be writable by everyone, where the system says so, but for
- * the one exception. */
+/* Whether the folder at path (links followed) has a trusted owner.  The
+ * root must not be one everyone may write to; a folder above it may be,
+ * when only their owners may remove what it holds (/tmp).  Either is taken
+ * all the same under the one exception. */
 bool isTrustedFolder(const char *path, bool isRoot) {
   PLOwner owner;
   unsigned writers = 0;
@@ -678,8 +707,14 @@ bool isTrustedFolder(const char *path, bool isRoot) {
     return passOver(path, "its owner cannot be told");
   if (!isTrustedOwner(owner))
     return passOver(path, nullptr, &owner);
-  if (isRoot && (writers & PL_EVERYONE_WRITES) != 0 && !everyoneMayReplaceProgram(path))
+  bool everyoneWrites = (writers & PL_EVERYONE_WRITES) != 0;
+  bool ownersRemove = (writers & PL_OWNERS_REMOVE) != 0;
+  if (everyoneWrites && (isRoot || !ownersRemove) && everyoneMayReplaceProgram(path, isRoot))
+    return true;
+  if (isRoot && everyoneWrites)
     return passOver(path, "everyone may write to it");
+  if (everyoneWrites && !ownersRemove)
+    return passOver(path, "everyone may write to it and remove or replace what it holds");
   return true;
 }
 
@@ -699,16 +734,167 @@ bool isTrustedHit(const char *hit, const PLOwner &hitOwner, const char *typeDire
   return true;
 }
 
-/* Rule 4, for a hit that is taken: the root its values will name, two
- * levels above the type directory. */
-bool isTrustedRoot(const char *typeDirectory) {
-  INSearchPath root;
-  strcpy(root.text, typeDirectory);
-  FNParentKeepingRoot(root.text);
-  FNParentKeepingRoot(root.text);
-  if (!isTrustedFolder(root.text, true))
+/* The system's lookup of a root, component by component from the file
+ * system's root, each link replaced by its target as the system reads it. */
+struct RootLookup {
+  INSearchPath reached;    /* the folders looked up so far: no link among them */
+  char rest[2 * FN_PATH_SIZE]; /* what is still to be looked up */
+  int links;               /* links met */
+  bool respelled;          /* a link with an untrusted owner was met */
+};
+
+/* lookup->rest := text, a separator and the rest; false when it does not
+ * fit. */
+bool prependToRest(RootLookup *lookup, const char *text) {
+  char joined[sizeof lookup->rest];
+  size_t length = 0;
+  joined[0] = '\0';
+  const char separator[2] = {'/', '\0'};
+  if (!appendIfFits(joined, &length, sizeof joined, text) ||
+      (lookup->rest[0] != '\0' &&
+       !(appendIfFits(joined, &length, sizeof joined, separator) &&
+         appendIfFits(joined, &length, sizeof joined, lookup->rest))))
     return false;
-  TRSay("root \"", root.text, "\" has an owner this program trusts", nullptr);
+  memcpy(lookup->rest, joined, length + 1);
+  return true;
+}
+
+/* Takes the next component off lookup->rest into component (INSearchLimit
+ * bytes); false when none is left. */
+bool nextComponent(RootLookup *lookup, char *component) {
+  const char *at = lookup->rest;
+  while (FNIsSeparator(*at))
+    at++;
+  const char *end = at;
+  while (*end != '\0' && !FNIsSeparator(*end))
+    end++;
+  size_t size = static_cast<size_t>(end - at);
+  if (size == 0) {
+    lookup->rest[0] = '\0';
+    return false;
+  }
+  size_t kept = size < INSearchLimit ? size : INSearchLimit - 1; /* longer: refused below */
+  memcpy(component, at, kept);
+  component[kept] = '\0';
+  memmove(lookup->rest, end, strlen(end) + 1);
+  return true;
+}
+
+/* Whether nothing but separators and "." is left to look up. */
+bool isLastComponent(const RootLookup &lookup) {
+  for (const char *at = lookup.rest; *at != '\0'; at++)
+    if (!FNIsSeparator(*at) && !(*at == '.' && (at[1] == '\0' || FNIsSeparator(at[1])) &&
+                                  (at == lookup.rest || FNIsSeparator(at[-1]))))
+      return false;
+  return true;
+}
+
+/* One link met on the lookup, at path: its own owner judged, its target
+ * put in front of what is left.  A link whose owner the program does not
+ * trust is still followed, as the system follows it, but its spelling is
+ * not printed: whoever owns it could make it lead elsewhere later. */
+bool followLinkOnLookup(RootLookup *lookup, const char *path, const char *target,
+                        const char *root) {
+  if (++lookup->links > INMaxLinkHops)
+    return passOver(root, "its lookup meets more than 40 symbolic links");
+  unsigned mode;
+  PLFileIdentity id;
+  PLOwner owner;
+  if (PL.fileStatus(path, &mode, &id, &owner) != 0)
+    return passOver(root, "its lookup leads nowhere");
+  if (!isTrustedOwner(owner) && !lookup->respelled) {
+    lookup->respelled = true;
+    TRSay("link \"", path, "\" on the lookup of root \"", root,
+          "\" has an owner this program does not trust: the root is printed as the system "
+          "reaches it",
+          nullptr);
+  }
+  if (!prependToRest(lookup, target))
+    return passOver(root, "its lookup is too long to follow");
+  if (FNIsRooted(lookup->rest)) {
+    size_t rootLength = FNRootLength(lookup->rest, PLShareRoots);
+    if (rootLength >= INSearchLimit)
+      return passOver(root, "its lookup is too long to follow");
+    memcpy(lookup->reached.text, lookup->rest, rootLength);
+    lookup->reached.text[rootLength] = '\0';
+    memmove(lookup->rest, lookup->rest + rootLength, strlen(lookup->rest + rootLength) + 1);
+  }
+  return true;
+}
+
+/* Rule 4, for the root a taken hit or the working directory gives: the
+ * system's whole lookup of it, from the file system's root down along the
+ * spelling the values will print, every link followed as the system
+ * follows it.  Each link and each folder met has a trusted owner; no
+ * folder above the root is one everyone may write to unless only their
+ * owners may remove what it holds, and the root is none everyone may write
+ * to.  Where a link has an owner the program does not trust, the root is
+ * printed as the system reaches it, no link left on it, and typeDirectory
+ * is rewritten so. */
+bool isTrustedRootLookup(INSearchPath *typeDirectory) {
+  INSearchPath root;
+  strcpy(root.text, typeDirectory->text);
+  FNParentKeepingRoot(root.text);
+  FNParentKeepingRoot(root.text);
+  size_t rootLength = FNRootLength(root.text, PLShareRoots);
+  if (rootLength == 0)
+    return passOver(root.text, "it is no full path");
+  static RootLookup lookup; /* one search at a time; 3 KB kept off the stack */
+  lookup = RootLookup{};
+  memcpy(lookup.reached.text, root.text, rootLength);
+  lookup.reached.text[rootLength] = '\0';
+  strcpy(lookup.rest, root.text + rootLength);
+  char separator = FNSeparatorOf(root.text) != 0 ? FNSeparatorOf(root.text) : '/';
+  char component[INSearchLimit];
+  char target[FN_PATH_SIZE];
+  if (!isTrustedFolder(lookup.reached.text, isLastComponent(lookup)))
+    return false;
+  while (nextComponent(&lookup, component)) {
+    if (strcmp(component, ".") == 0)
+      continue;
+    if (strcmp(component, "..") == 0) {
+      FNParentKeepingRoot(lookup.reached.text); /* no link on it: its own parent */
+      continue;
+    }
+    size_t length = strlen(lookup.reached.text);
+    bool needsSeparator = !FNIsSeparator(lookup.reached.text[length - 1]);
+    if (length + needsSeparator + strlen(component) >= INSearchLimit)
+      return passOver(root.text, "its lookup is too long to follow");
+    if (needsSeparator)
+      lookup.reached.text[length++] = separator;
+    strcpy(lookup.reached.text + length, component);
+    int linkLength = DRReadLink(lookup.reached.text, target, sizeof target);
+    if (linkLength >= static_cast<int>(sizeof target))
+      return passOver(root.text, "a link on its lookup is too long to read");
+    if (linkLength >= 0) {
+      char link[sizeof lookup.reached.text];
+      strcpy(link, lookup.reached.text);
+      FNParentKeepingRoot(lookup.reached.text);
+      if (!followLinkOnLookup(&lookup, link, target, root.text))
+        return false;
+      continue;
+    }
+    bool last = isLastComponent(lookup);
+    const char *named = last && !lookup.respelled ? root.text : lookup.reached.text;
+    if (!isTrustedFolder(named, last))
+      return false;
+  }
+  if (lookup.respelled) {
+    /* The values are joined from the root the system reaches. */
+    char tail[sizeof typeDirectory->text];
+    strcpy(tail, typeDirectory->text + strlen(root.text));
+    size_t length = strlen(lookup.reached.text);
+    if (length > 0 && FNIsSeparator(lookup.reached.text[length - 1]) && FNIsSeparator(tail[0]))
+      lookup.reached.text[--length] = '\0';
+    if (length + strlen(tail) >= INSearchLimit)
+      return passOver(root.text, "its lookup is too long to follow");
+    strcpy(typeDirectory->text, lookup.reached.text);
+    strcat(typeDirectory->text, tail);
+    strcpy(root.text, lookup.reached.text);
+  }
+  TRSay("root \"", root.text, "\": every link and folder on its lookup has an owner this "
+        "program trusts",
+        nullptr);
   return true;
 }
 
@@ -749,6 +935,14 @@ bool walkFromRecord(INSearchPath *found, const char *why) {
   }
   if (length >= static_cast<int>(INSearchLimit)) {
     TRSay("the system's record of the running program is too long to walk from (", why, ")",
+          nullptr);
+    return false;
+  }
+  if (PLNativeSeparator != '\\' && strchr(record, '\\') != nullptr) {
+    /* '\' is a byte of a name to this system, and a separator to the walk:
+     * walked, the record would name another file. */
+    TRSay("the system's record of the running program \"", record,
+          "\" holds '\\', which this system's names keep as a byte: not walked (", why, ")",
           nullptr);
     return false;
   }
@@ -828,6 +1022,12 @@ bool fallBack(INSearchPath *found) {
   if (!INTakePath(found, DRFullFormOrGiven(current, full), "The working directory"))
     return false;
   TRSay("type directory \"", found->text, "\" from the working directory", nullptr);
+  /* The working directory is where the user stands, not the user's word
+   * for an installation: its root is judged as a taken hit's is. */
+  if (!isTrustedRootLookup(found)) {
+    SYExit(2); /* as a search that found nothing */
+    return false;
+  }
   return true;
 }
 

@@ -45,9 +45,9 @@ struct Answer {
 //   own path [owner]           the entry's owner ("uid N"; none: it cannot be
 //                              told), links not followed
 //   w path                     everyone may write to the entry
-//   sticky path                only owners remove the folder's entries
 //   dacl path descriptor       the entry's permission list, in the home
 //                              platform's descriptor language (read there)
+//   t path | sticky path       only owners remove the folder's entries
 //   ownerless path             a volume that keeps no owners is mounted there
 //   volume path serial name    what the system tells of that volume: the
 //          [remote]            serial identities give, its name unique on
@@ -123,7 +123,8 @@ void layOut(const std::vector<std::string> &lines) {
     } else if (word == "self") {
       system.hasRecord = true;
       system.record = rest;
-    } else if (word == "own" || word == "w" || word == "sticky" || word == "dacl") {
+    } else if (word == "own" || word == "w" || word == "t" || word == "sticky" ||
+               word == "dacl") {
       size_t split = rest.find(' ');
       std::string path = rest.substr(0, split);
       qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
@@ -257,6 +258,10 @@ const std::string unansweredHint =
     "hint: the system could not say whether this file is there (a loop of symbolic links on the "
     "way, a failing disk or network share): mend that, or start the program by a path that "
     "avoids it\n";
+const std::string openFolderHint =
+    "hint: install under folders only their owners may change (a shared scratch folder needs "
+    "the sticky bit, chmod +t, as /tmp has), or choose the installation you mean with "
+    "QUORVEL_INSTALL_DIR=<type directory>\n";
 const std::string writeHint =
     "hint: take write access from everyone on that folder or install elsewhere, or choose the "
     "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
@@ -470,10 +475,16 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
       {"a root everyone may write to, sticky or not (anyone could make its trees)",
        {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
        "prog: passed over \"/i\": everyone may write to it\n" + writeHint}},
-      {"a program's own copy below a folder everyone writes to is still trusted",
+      {"a program's own copy below a sticky folder everyone writes to is still trusted",
+       {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
+        "t /tmp", "own /tmp uid 0", workHere},
+       "/tmp/v/tools/pcb/bin/prog", {"/tmp/v", "pcb"}},
+      {"below a folder everyone writes to, with no sticky bit: anyone may replace the root",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "own /tmp uid 0", workHere},
-       "/tmp/v/tools/pcb/bin/prog", {"/tmp/v", "pcb"}},
+       "/tmp/v/tools/pcb/bin/prog", Answer{"/w", "dflt",
+       "prog: passed over \"/tmp\": everyone may write to it and remove or replace what it "
+        "holds\n" + openFolderHint}},
       {"a path given by the caller keeps the rule",
        {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
@@ -507,7 +518,10 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
       {"its folder everyone may write to, with no sticky bit",
        tree({self, "w /c/job/a/bin"}), copy, taken},
       {"a folder above it everyone may write to is not its folder",
-       tree({self, "w /c/job/a"}), copy, refused},
+       tree({self, "w /c/job/a"}), copy,
+       {"/w", "dflt",
+        "basefind: passed over \"/c/job/a\": everyone may write to it and remove or replace "
+        "what it holds\n" + openFolderHint}},
       {"its folder everyone may write to, sticky: only its owner replaces it",
        tree({self, "w /c/job/a/bin", "sticky /c/job/a/bin"}), copy, refused},
       {"a private copy below the root", tree({self}), copy, refused},
@@ -634,6 +648,66 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
        Answer{"/w", "dflt",
               "basefind: passed over \"/home/u/inst\": owned by uid 1001, whom this program "
               "does not trust\n" + ownerHint}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Rule 4 judges the root's whole lookup, as the system makes it from the
+// file system's root down along the spelling that will be printed: every
+// link by its own owner, every folder by its owner, and no folder above
+// the root that everyone writes to without the sticky bit.  A root behind
+// another user's link is printed as the system reaches it.
+TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
+  const std::vector<std::string> suite = {
+      "x /opt/suite/tools/pcb/bin/basefind.exe", "own /opt/suite/tools/pcb/bin/basefind.exe uid 0",
+      "own /opt/suite/tools/pcb/bin uid 0",      "own /opt/suite/tools/pcb uid 0",
+      "own /opt/suite/tools uid 0",              "own /opt/suite uid 0",
+      "own /opt uid 0",                          "d /tmp",
+      "w /tmp",                                  "t /tmp",
+      "own /tmp uid 0",                          workHere};
+  auto tree = [&](const std::vector<std::string> &lines) {
+    std::vector<std::string> all = suite;
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+  };
+  const char *const start = "/tmp/current/tools/pcb/bin/basefind.exe";
+  const char *const planted = "l /tmp/current /opt/suite";
+  const Answer suites = {"/opt/suite", "pcb"};
+  const Row rows[] = {
+      {"another user's link on the spelling: the root as the system reaches it",
+       tree({planted, "own /tmp/current uid 1001"}), start, suites},
+      {"the same found through PATH",
+       tree({planted, "own /tmp/current uid 1001", "PATH=/tmp/current/tools/pcb/bin"}),
+       "basefind", suites},
+      {"the user's own link in a scratch folder keeps its spelling", tree({planted}), start,
+       {"/tmp/current", "pcb"}},
+      {"a link the system owns keeps its spelling", tree({planted, "own /tmp/current uid 0"}),
+       start, {"/tmp/current", "pcb"}},
+      {"a link of the user's on a folder of another user's link: the rest resolved",
+       tree({"l /tmp/a /tmp/b", "l /tmp/b /opt/suite", "own /tmp/b uid 1001"}),
+       "/tmp/a/tools/pcb/bin/basefind.exe", suites},
+      {"another user's folder above the root",
+       tree({"own /opt uid 1001"}), "/opt/suite/tools/pcb/bin/basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "trust\n" + ownerHint}},
+      {"another user's folder where the user's link leads",
+       tree({planted, "own /opt uid 1001"}), start,
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "trust\n" + ownerHint}},
+      {"another user's link to a folder everyone may replace",
+       tree({"l /tmp/current /pub/suite", "own /tmp/current uid 1001",
+             "x /pub/suite/tools/pcb/bin/basefind.exe", "w /pub", "own /pub uid 0"}),
+       start,
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/pub\": everyone may write to it and remove or replace "
+              "what it holds\n" + openFolderHint}},
+      {"another user's link that leads into another user's link: the root is judged there too",
+       tree({"l /tmp/current /tmp/next", "l /tmp/next /opt/suite", "own /tmp/current uid 1001",
+             "own /tmp/next uid 1002"}),
+       start, suites},
   };
   for (const Row &row : rows)
     check(row);
@@ -840,6 +914,25 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
       {"a path given by the caller: the record is never asked",
        {inst, workHere, "x /bin/prog", "self /i/tools/pcb/bin/basefind.exe"}, "/bin/prog",
        fellBack, {}, true},
+      {"a hit passed over: the record still answers",
+       {"x /home/u/inst/tools/pcb/bin/basefind.exe", "d /tmp/job/a",
+        "l /tmp/job/bf /home/u/inst/tools/pcb/bin/basefind.exe", "x /tmp/basefind.exe",
+        "own /tmp/basefind.exe uid 1001", "self /home/u/inst/tools/pcb/bin/basefind.exe",
+        "cwd /w/tools/dflt"},
+       "/tmp/job/bf",
+       Answer{"/home/u/inst", "pcb",
+              "bf: passed over \"/tmp/basefind.exe\": owned by uid 1001, whom this program does "
+              "not trust\n" + ownerHint}},
+      {"a record holding '\\' names one file on POSIX: the program's own is that file, and "
+       "the record is not walked as another path",
+       {"x /t/suite\\tools\\pcb\\bin\\basefind.exe", "x /t/suite/tools/pcb/bin/basefind.exe",
+        "own /t/suite/tools/pcb/bin/basefind.exe uid 1001", "own /t/suite/tools/pcb/bin uid 1001",
+        "own /t/suite/tools/pcb uid 1001", "own /t/suite/tools uid 1001",
+        "own /t/suite uid 1001", "self /t/suite\\tools\\pcb\\bin\\basefind.exe", workHere},
+       "/t/suite\\tools\\pcb\\bin\\basefind.exe",
+       Answer{"/w", "dflt",
+              "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\": owned by uid "
+              "1001, whom this program does not trust\n" + ownerHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -864,6 +957,19 @@ TEST_F(LocatorRules, FallbacksInTheirOrder) {
        {"cwd /lw", "l /lw /w/tools/dflt", "d /w/tools/dflt"}, "/bin/prog", fellBack},
       {"no working directory: reported, and no values", {"nocwd"}, "/bin/prog",
        {nullptr, nullptr, "getwd error\n"}},
+      {"the working directory's root is judged: one everyone may write to gives nothing",
+       {"cwd /tmp/job/b", "d /tmp/job/b", "w /tmp", "t /tmp", "own /tmp uid 0"}, "/bin/prog",
+       {nullptr, nullptr, "prog: passed over \"/tmp\": everyone may write to it\n" + writeHint}},
+      {"and so is every folder above it",
+       {"cwd /p/q/job/b", "d /p/q/job/b", "own /p uid 1001"}, "/bin/prog",
+       {nullptr, nullptr,
+        "prog: passed over \"/p\": owned by uid 1001, whom this program does not trust\n" + ownerHint}},
+      {"QUORVEL_INSTALL_DIR is the user's own word: not judged",
+       {workHere, "QUORVEL_INSTALL_DIR=/tmp/job/b", "d /tmp/job/b", "w /tmp"}, "/bin/prog",
+       {"/tmp", "b"}},
+      {"nor is MORENV",
+       {workHere, "MORENV=/tmp/share/mk/dir/file", "f /tmp/share/mk/dir/file", "w /tmp"},
+       "/bin/prog", {"/tmp", "mk"}},
   };
   for (const Row &row : rows)
     check(row);

@@ -125,7 +125,9 @@ protected:
         EXPECT_EQ(plain.err, expand(row.row.err));
         continue;
       }
-      std::string program = std::filesystem::path(expand(*row.row.argv0)).stem().string();
+      // The program's name, as the library reads it: '\\' is a separator to it.
+      std::string program =
+          std::filesystem::path(folded(expand(*row.row.argv0))).stem().string();
       std::string words = "passed over \"" + expand(row.passedOver) + "\": " + row.why;
       std::string lines = program + ": " + words + "\n" + hintAfter(row.why);
       EXPECT_EQ(folded(plain.err), lines);
@@ -260,6 +262,80 @@ TEST_F(TrustTool, APlantedHitInAGroupsProjectFolderIsPassedOver) {
       {{"the working directory", "{root}/P/team/alice/build/pcbview", {"symbols.lib"},
         {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, "{root}/bwork/share/T/symbols.lib\n"},
        teamVictim, hit, untrusted(planter)},
+  });
+}
+
+// The planter's link in S to the superuser's installation: the answer
+// never keeps a spelling he could retarget later, and names the
+// installation the link leads to.
+TEST_F(TrustTool, ARootBehindAnotherUsersLinkIsPrintedAsTheSystemReachesIt) {
+  makeSharedFolder();
+  makeTree({toolAt("inst/tools/cad/bin/viewer"), linkAt("S/current", "{root}/inst")});
+  give("S/current", planter);
+  const std::string tools = "{root}/inst/tools/pcb\n";
+  expectAll({
+      {{"by its full path", "{root}/S/current/tools/pcb/bin/basefind.exe", {"-t"},
+        {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, tools}},
+      {{"through PATH", "basefind", {"-t"},
+        {"PATH={root}/S/current/tools/pcb/bin:/usr/bin:/bin"}, "bwork/tools/T", 0, tools}},
+      {{"a '..' on the way", "{root}/S/current/tools/cad/../pcb/bin/basefind.exe", {"-t"},
+        {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, tools}},
+  });
+}
+
+// The victim's own link in S, not named as the locator, to his own
+// installation; the planter's locator above it and his share tree for the
+// working directory's type.  The hit is passed over and the system's
+// record of the running program answers.
+TEST_F(TrustTool, APlantedLocatorAboveTheUsersLinkLeavesTheAnswerToTheRecord) {
+  makeSharedFolder();
+  makeTree({linkAt("S/job/bf", "{root}/binst/tools/pcb/bin/basefind.exe"), dirAt("S/job/a"),
+            toolAt("S/basefind.exe"), dirAt("S/share/a")});
+  give("S/job", victim);
+  give("S/basefind.exe", planter);
+  give("S/share", planter);
+  expectAll({
+      {{"the user's link", "{root}/S/job/bf", {}, {"PATH=/usr/bin:/bin"}, "S/job/a", 0,
+        "{root}/binst/share/pcb\n"},
+       victimUser, "{root}/S/basefind.exe", untrusted(planter)},
+  });
+}
+
+// No locator anywhere: the working directory is the type directory, and
+// its root is judged as a hit's root is.  S, which everyone may write to,
+// gives nothing; the victim's own folder answers.
+TEST_F(TrustTool, TheWorkingDirectorysRootIsJudged) {
+  makeSharedFolder();
+  makeTree({dirAt("S/job2/b")});
+  give("S/job2", victim);
+  expectAll({
+      {{"a working directory whose root everyone may write to", "{root}/S/vb/out/pcbview", {},
+        {"PATH=/usr/bin:/bin"}, "S/job2/b", 2, ""},
+       victimUser, "{root}/S", everyoneWrites},
+      {{"the user's own working directory", "{root}/S/vb/out/pcbview", {},
+        {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, "{root}/bwork/share/T\n"}},
+      {{"QUORVEL_INSTALL_DIR is the user's own word, not judged",
+        "{root}/S/vb/out/pcbview", {}, {"PATH=/usr/bin:/bin", "QUORVEL_INSTALL_DIR={root}/S/job2/b"},
+        "", 0, "{root}/S/share/b\n"}},
+  });
+}
+
+// The victim's copy of the tool named suite\tools\pcb\bin\basefind.exe, one
+// name in S, as some unzip tools leave a Windows archive's entries; the
+// planter makes the tree that name spells.  The planter's file is not
+// taken for the running program's own, and the system's record, which
+// holds that name, is not walked as the planter's path.
+TEST_F(TrustTool, ANameWithBackslashesIsOneName) {
+  makeSharedFolder();
+  const std::string name = "S/suite\\tools\\pcb\\bin\\basefind.exe";
+  makeTree({toolAt(name), toolAt("S/suite/tools/pcb/bin/basefind.exe"),
+            dirAt("S/suite/share/pcb")});
+  give(name, victim);
+  give("S/suite", planter);
+  expectAll({
+      {{"run by its name", "{root}/" + name, {}, {"PATH=/usr/bin:/bin", victimInstall}, "", 0,
+        "{root}/binst/share/pcb\n"},
+       victimUser, "{root}/S/suite/tools/pcb/bin/basefind.exe", untrusted(planter)},
   });
 }
 

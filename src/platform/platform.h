@@ -127,6 +127,10 @@ struct PLCalls {
   int (*isPrivileged)(void);
   /* identity of the running program's file: 0 with *id set, or -1 */
   int (*programIdentity)(PLFileIdentity *id);
+  /* owner of the running program's file, asked of the file the system
+   * runs, never of a name read back: 0 with *owner set and *writers as
+   * fileOwner gives them, or -1 */
+  int (*programOwner)(PLOwner *owner, unsigned *writers);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

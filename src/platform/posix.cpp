@@ -92,6 +92,11 @@
  *     ENAMETOOLONG, ELOOP on the way to the last component.  Status
  *     queries and link reads say so; a read-link's EINVAL is a file that
  *     is no link (-1).
+ * 21. The running program's owner, and who may write to its file, are
+ *     asked of the file the system runs: on Linux the status of
+ *     /proc/self/exe as decision 12 reaches it; elsewhere stat of the
+ *     record's name as the kernel gave it, '\' a byte of that name
+ *     (decision 2 reads only the paths the library gives).
  */
 #include "platform/platform.h"
 
@@ -420,6 +425,23 @@ int posixProgramIdentity(PLFileIdentity *id) {
 #endif
 }
 
+/* Decision 21. */
+int posixProgramOwner(PLOwner *owner, unsigned *writers) {
+  struct stat status;
+#if defined(__linux__)
+  if (!runningProgramStatus(&status))
+    return -1;
+#else
+  char path[PATH_MAX];
+  int length = posixProgramPath(path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path || stat(path, &status) != 0)
+    return -1;
+#endif
+  ownerOf(status, owner);
+  *writers = (status.st_mode & S_IWOTH) != 0 ? PL_EVERYONE_WRITES : 0;
+  return 0;
+}
+
 } // namespace
 
 namespace quorvel::internal {
@@ -461,6 +483,7 @@ static constexpr PLCalls posixCalls = {
     .isSystemOwner = posixIsSystemOwner,
     .isPrivileged = posixIsPrivileged,
     .programIdentity = posixProgramIdentity,
+    .programOwner = posixProgramOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

@@ -807,6 +807,16 @@ int windowsProgramIdentity(PLFileIdentity *id) {
   return windowsFileIdentity(path, id);
 }
 
+/* Decision 7: the system's own record names the file it runs, '\' and
+ * '/' both separators here. */
+int windowsProgramOwner(PLOwner *owner, unsigned *writers) {
+  char path[4096];
+  int length = windowsProgramPath(path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileOwner(path, owner, writers);
+}
+
 /* Decision 1. */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
@@ -873,6 +883,7 @@ static constexpr PLCalls windowsCalls = {
     .isSystemOwner = windowsIsSystemOwner,
     .isPrivileged = windowsIsPrivileged,
     .programIdentity = windowsProgramIdentity,
+    .programOwner = windowsProgramOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

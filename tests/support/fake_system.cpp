@@ -99,7 +99,7 @@ void readComponents(FakeLookup &result, std::string at, std::vector<std::string_
 FakeLookup lookUpAfresh(const std::string &path, bool followLast,
                         std::vector<std::string> *passed) {
   FakeLookup result;
-  std::string native = slashed(path);
+  const std::string &native = path; // '\' is a byte of a name here
   if (native.empty() || native.size() >= 4096)
     return result;
   size_t slash = native.rfind('/');
@@ -148,6 +148,10 @@ bool ownerInto(const std::string &name, PLOwner *owner) {
   return true;
 }
 
+// The backend's reading of a path the library gives: both separators are
+// '/' to it (POSIX decision 2), while the kernel keeps '\' as a byte.
+std::string asBackendReads(const char *path) { return slashed(path); }
+
 int fakeAccess(const char *path, int) {
   unsigned mode;
   return fakeFileMode(path, &mode);
@@ -155,7 +159,7 @@ int fakeAccess(const char *path, int) {
 
 // readlink(2): the target of the last component when it is a link.
 int fakeReadLink(const char *path, char *out, size_t size) {
-  FakeLookup found = fakeLookUp(path, false);
+  FakeLookup found = fakeLookUp(asBackendReads(path), false);
   if (size == 0 || !found.found || found.path == "/" || !files.entries[found.path].link)
     return -1;
   return copyAnswer(files.entries[found.path].target, out, size);
@@ -175,8 +179,8 @@ int fakeProgramPath(char *out, size_t size) {
   return files.hasRecord ? copyAnswer(files.record, out, size) : -1;
 }
 
-// The file reached, numbered by its place in the tree.
-int fakeFileIdentity(const char *path, PLFileIdentity *id) {
+// The file the kernel reaches by path, numbered by its place in the tree.
+int identityReached(const std::string &path, PLFileIdentity *id) {
   FakeLookup found = fakeLookUp(path, true);
   if (!found.found)
     return -1;
@@ -187,13 +191,17 @@ int fakeFileIdentity(const char *path, PLFileIdentity *id) {
   return 0;
 }
 
+int fakeFileIdentity(const char *path, PLFileIdentity *id) {
+  return identityReached(asBackendReads(path), id);
+}
+
 // The mode and the identity in one query, as the system gives them; the
 // owner of the file as named, a link's own.
 int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   if (fakeFileMode(path, mode) != 0)
     return -1;
   if (owner != nullptr) {
-    FakeLookup named = fakeLookUp(path, false);
+    FakeLookup named = fakeLookUp(asBackendReads(path), false);
     *owner = named.found ? fakeOwnerOf(named.path) : PLOwner{};
   }
   if (fakeFileIdentity(path, id) != 0)
@@ -201,8 +209,9 @@ int fakeFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner
   return 0;
 }
 
-// The owner of the file reached, and whether others may write to it.
-int fakeFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
+// The owner of the file the kernel reaches by path, and who else may
+// change it.
+int ownerReached(const std::string &path, PLOwner *owner, unsigned *writers) {
   FakeLookup found = fakeLookUp(path, true);
   if (!found.found)
     return -1;
@@ -220,15 +229,24 @@ int fakeFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   return 0;
 }
 
+int fakeFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
+  return ownerReached(asBackendReads(path), owner, writers);
+}
+
 int fakeEffectiveOwner(PLOwner *owner) { return ownerInto(files.effectiveUser, owner) ? 0 : -1; }
 
 int fakeIsSystemOwner(const PLOwner *owner) { return strcmp(owner->name, fakeSuperuser) == 0; }
 
 int fakeIsPrivileged(void) { return files.privileged; }
 
-// The running program's identity: that of the file its record reaches.
+// The running program's identity and owner: those of the file its record
+// names, '\' a byte of a name, as the kernel knows the file it runs.
 int fakeProgramIdentity(PLFileIdentity *id) {
-  return files.hasRecord ? fakeFileIdentity(files.record.c_str(), id) : -1;
+  return files.hasRecord ? identityReached(files.record, id) : -1;
+}
+
+int fakeProgramOwner(PLOwner *owner, unsigned *writers) {
+  return files.hasRecord ? ownerReached(files.record, owner, writers) : -1;
 }
 
 const char *fakeEnvironment(const char *name) {
@@ -267,6 +285,7 @@ void installFakeSystem() {
   PL.isSystemOwner = fakeIsSystemOwner;
   PL.isPrivileged = fakeIsPrivileged;
   PL.programIdentity = fakeProgramIdentity;
+  PL.programOwner = fakeProgramOwner;
   installFakeEnvironment();
 }
 
@@ -278,8 +297,8 @@ void resetFakeSystem() {
 void settleFakeSystem() {
   lookups().clear();
   FakeEntry directory;
-  files.entries.emplace(slashed(files.cwd), directory);
-  const std::string cwd = slashed(files.cwd);
+  files.entries.emplace(files.cwd, directory);
+  const std::string &cwd = files.cwd;
   for (size_t slash = cwd.rfind('/'); slash != std::string::npos && slash > 0;
        slash = cwd.rfind('/', slash - 1))
     files.entries.emplace(cwd.substr(0, slash), directory);
@@ -291,7 +310,7 @@ void settleFakeSystem() {
 FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry) {
   FakeEntry &added = files.entries[path] = entry;
   if (added.link)
-    pushComponents(added.parts, slashed(added.target));
+    pushComponents(added.parts, added.target);
   for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
        slash = path.rfind('/', slash - 1))
     files.entries.emplace(path.substr(0, slash), FakeEntry{});
@@ -345,9 +364,9 @@ std::string fakeReportedDirectory(const std::string &text) {
 }
 
 std::string fakeAbsolute(const std::string &path) {
-  std::string native = slashed(path);
+  std::string native = path;
   if (native.empty() || native[0] != '/')
-    native = slashed(files.cwd) + "/" + native;
+    native = files.cwd + "/" + native;
   std::string full;
   for (const std::string &part : fakeComponents(native)) {
     if (part.empty() || part == ".")
@@ -382,10 +401,6 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
   return known->second;
 }
 
-// The volume that holds every entry outside the owner-less ones; those
-// are numbered from it up.
-constexpr unsigned long long mainVolume = 7;
-
 // The owner-less volume an entry sits on, by its place in
 // ownerlessVolumes (the innermost mount); -1 for the main volume.
 static int ownerlessVolumeOf(const std::string &physical) {
@@ -406,9 +421,14 @@ static int ownerlessVolumeOf(const std::string &physical) {
 unsigned long long fakeVolumeOf(const std::string &physical) {
   int volume = ownerlessVolumeOf(physical);
   if (volume < 0)
-    return mainVolume;
+    return files.mainVolume;
   auto facts = files.volumes.find(files.ownerlessVolumes[volume]);
-  return facts != files.volumes.end() ? facts->second.serial : mainVolume + 1 + volume;
+  return facts != files.volumes.end() ? facts->second.serial : files.mainVolume + 1 + volume;
+}
+
+std::string fakeOwnerlessMount(const std::string &physical) {
+  int volume = ownerlessVolumeOf(physical);
+  return volume < 0 ? "" : files.ownerlessVolumes[volume];
 }
 
 PLOwner fakeOwnerOf(const std::string &physical) {
@@ -433,7 +453,7 @@ PLOwner fakeOwnerOf(const std::string &physical) {
 
 // A status query: the file reached through every link.
 int fakeFileMode(const char *path, unsigned *mode) {
-  FakeLookup found = fakeLookUp(path, true);
+  FakeLookup found = fakeLookUp(asBackendReads(path), true);
   if (!found.found)
     return -1;
   *mode = entryAt(found.path).mode;

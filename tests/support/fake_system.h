@@ -9,8 +9,11 @@
 // directory really reached, a relative target is read in the folder the
 // link sits in, and a dangling link, a loop or more than 40 links make the
 // lookup fail (ELOOP); a file used as a folder fails it too (ENOTDIR).
-// Paths are kept absolute with '/' only; '\' is read as '/', as both are
-// separators to the library.  The working directory is reported as the
+// Paths are kept absolute with '/' as the separator; '\' is a byte of a
+// name, as the kernel reads it, in the tree, the record and link targets.
+// The platform calls read a path the library gives as the POSIX backend
+// does, '\' as '/' (decision 2), while the running program's identity and
+// owner are those of the file its record names, byte for byte.  The working directory is reported as the
 // directory it really is, with no link on its path, or as unreadable when
 // its path leads nowhere.  A file's identity is the file reached.
 //
@@ -74,6 +77,7 @@ struct FakeSystem {
     bool remote = false;
   };
   std::map<std::string, Volume> volumes;
+  unsigned long long mainVolume = 7; // the serial of the volume that holds every other entry
   std::map<std::string, std::string> environment; // a missing name is unset
 };
 
@@ -95,8 +99,8 @@ void resetFakeSystem();
 // laid out.
 void settleFakeSystem();
 
-// An entry at path (made absolute against the working directory, '\' read
-// as '/'), and a directory for each folder above it that has none yet.
+// An entry at path (made absolute against the working directory, '\' a
+// byte of a name), and a directory for each folder above it that has none yet.
 FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry);
 FakeEntry &addFakeProgram(const std::string &path);
 FakeEntry &addFakeFile(const std::string &path);
@@ -112,7 +116,7 @@ std::vector<std::string> fakeComponents(const std::string &path);
 // component ('\' stays part of a name).
 std::string fakeReportedDirectory(const std::string &text);
 // Lexical absolute form of path against the fake working directory, '\'
-// read as '/'.
+// a byte of a name.
 std::string fakeAbsolute(const std::string &path);
 // "" is the root here, which is always a directory.
 bool fakeIsDirectoryAt(const std::string &physical);
@@ -133,6 +137,10 @@ FakeLookup fakeLookUp(const std::string &path, bool followLast,
 // volumes; the owner it shows ("" and the volume on an ownerless one).
 unsigned long long fakeVolumeOf(const std::string &physical);
 PLOwner fakeOwnerOf(const std::string &physical);
+
+// Where the volume that keeps no owners and holds the entry is mounted
+// (the innermost such mount); "" for the main volume.
+std::string fakeOwnerlessMount(const std::string &physical);
 
 // The fake's own answers to the platform calls, for models that ask as the
 // library does.
