@@ -73,6 +73,16 @@ const char *homeCopy(const char *text) {
   return copy;
 }
 
+// A folder is the same with or without a trailing separator: /tmp/ is /tmp.
+// Only separators past the root go (/, C:\ and \\srv\share\ stay whole); on
+// POSIX /a:/ is the folder a: in /.
+void trimBeyondRoot(char *full) {
+  size_t root = FNRootLength(full, PLShareRoots);
+  size_t length = strlen(full);
+  while (length > root && FNIsSeparator(full[length - 1]))
+    full[--length] = '\0';
+}
+
 } // namespace
 
 extern "C" {
@@ -207,10 +217,10 @@ int DRSamePath(const char *a, const char *b) {
     return 0;
   // Compared as the file system compares names: on the home platform two
   // spellings that differ only in case name the same place.
-  // A folder is the same with or without a trailing separator: /tmp/ is
-  // /tmp.  A root keeps its one (/, C:\).
-  FNTrimSeparators(FNSetSeparators(fullA, '\\'));
-  FNTrimSeparators(FNSetSeparators(fullB, '\\'));
+  FNSetSeparators(fullA, '\\');
+  FNSetSeparators(fullB, '\\');
+  trimBeyondRoot(fullA);
+  trimBeyondRoot(fullB);
   return PL.compareFileNames(fullA, fullB) == 0;
 }
 

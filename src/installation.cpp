@@ -713,6 +713,11 @@ void setValuesFrom(INSearchPath *typeDirectory) {
   FNTrimSeparators(typeDirectory->text);
   char type[FN_PATH_SIZE];
   FNSplit(typeDirectory->text, nullptr, nullptr, nullptr, type, nullptr);
+  /* The builders join a name from its last ':' on, so the type is taken
+   * the same way: kelType is the name kelShare and kelTools end in. */
+  const char *colon = strrchr(type, ':');
+  if (colon != nullptr)
+    memmove(type, colon + 1, strlen(colon + 1) + 1);
   INSearchPath root;
   strcpy(root.text, typeDirectory->text);
   FNParentKeepingRoot(root.text);
