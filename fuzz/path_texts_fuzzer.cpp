@@ -418,8 +418,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkParent(text);
     checkAbsolute(text);
     checkDirForm(text);
+    checkSplitNamesTheSameFile(text); // the oracle first: it names the fault
     checkSplit(text, nullptr, homeStyle);
-    checkSplitNamesTheSameFile(text);
     if (i + 1 < texts.size()) {
       checkSplit(text, texts[i + 1].c_str(), homeStyle);
       checkJoin(text, texts[i + 1], homeStyle);

@@ -401,6 +401,11 @@ TEST_F(DirectoryService, SamePathResolvesDrivesAndSharesOnWindows) {
            {"\\\\server\\share\\..\\x", "//SERVER/share/x", 1}, // a share is a root
            {"a.", "a", 1},                          // trailing dots and blanks go
            {"a ", "A", 1},
+           // Names compared as the file system compares them: every letter
+           // folded, not ASCII alone.
+           {"C:\\\xc3\x84rger\\x", "C:\\\xc3\xa4rger\\x", 1},
+           {"C:\\\xc3\x84rger\\x", "C:\\argerx", 0},
+           {root_ + "\\", root_, 1},
        }) {
     SCOPED_TRACE(row.a + " vs " + row.b);
     EXPECT_EQ(DRSamePath(row.a.c_str(), row.b.c_str()), row.same);

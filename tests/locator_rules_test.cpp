@@ -42,6 +42,7 @@ struct Answer {
 //                              told), links not followed
 //   w path                     everyone may write to the entry
 //   ownerless path             a volume that keeps no owners is mounted there
+//   untold path                the file's identity cannot be had
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
 struct Row {
@@ -96,6 +97,8 @@ void layOut(const std::vector<std::string> &lines) {
       system.privileged = true;
     } else if (word == "ownerless") {
       system.ownerlessVolumes.push_back(rest);
+    } else if (word == "untold") {
+      system.untoldIdentities.push_back(rest);
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -541,6 +544,16 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
        {inst, workHere, "l /j/tools/kit/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
         "PATH=/j/tools/kit/bin", "self /i/tools/pcb/bin/basefind.exe"},
        "basefind", {"/j", "kit"}},
+      // An App Execution Alias cannot be opened: which file it stands for
+      // cannot be told, and the record decides.
+      {"a PATH find whose identity cannot be told: the record instead",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "untold /a/tools/kit/bin/basefind.exe",
+        "PATH=/a/tools/kit/bin", "self /i/tools/pcb/bin/basefind.exe"},
+       "basefind", installed},
+      {"... and taken when there is no record to ask",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "untold /a/tools/kit/bin/basefind.exe",
+        "PATH=/a/tools/kit/bin"},
+       "basefind", {"/a", "kit"}},
       {"a PATH find with no record to compare with is taken",
        {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "PATH=/a/tools/kit/bin"},
        "basefind", {"/a", "kit"}},

@@ -85,6 +85,16 @@
  * 12. ".." is read by its spelling: the system's own path layer
  *     (GetFullPathName, and every call that takes a path) folds it before
  *     the file system sees it, links or not (installation.cpp, rule 2).
+ * 13. "PATH" is read as the command shell (cmd.exe) reads it: entries are
+ *     separated by ';' outside double quotes, the quotes are no part of
+ *     the folder's name ("C:\suitein", as installers write an entry with
+ *     a ';' or a blank), and an empty entry, a trailing one included, is
+ *     skipped (installation.cpp, rule 1).
+ * 14. File names are compared as the file system compares them: each path
+ *     made long where it exists (an 8.3 name is the same file as its long
+ *     form), then CompareStringOrdinal over UTF-16 ignoring case, which
+ *     folds every letter (Ä and ä), not ASCII alone.  A text that is not
+ *     valid UTF-8 is compared by the runtime's _stricmp.
  */
 #include "platform/platform.h"
 
@@ -463,6 +473,27 @@ bool sameText(const wchar_t *a, const wchar_t *b) {
   return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
+/* Decision 14: path (UTF-8) in UTF-16, made long where it exists, in out
+ * (widePathSize units); false when it is not valid UTF-8 or does not fit. */
+bool longWide(const char *path, wchar_t *out) {
+  wchar_t wide[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return false;
+  DWORD length = GetLongPathNameW(wide, out, widePathSize);
+  if (length == 0 || length >= widePathSize)
+    wmemcpy(out, wide, wcslen(wide) + 1);
+  return true;
+}
+
+/* Decision 14. */
+int windowsCompareFileNames(const char *a, const char *b) {
+  wchar_t wideA[widePathSize], wideB[widePathSize];
+  if (!longWide(a, wideA) || !longWide(b, wideB))
+    return _stricmp(a, b);
+  int order = CompareStringOrdinal(wideA, -1, wideB, -1, TRUE);
+  return order == CSTR_EQUAL ? 0 : order == CSTR_LESS_THAN ? -1 : 1;
+}
+
 /* Decision 4: the final path of file, in target, when it is not the
  * path's own full form; false when it is, or has no plain form. */
 bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
@@ -686,9 +717,7 @@ int windowsMessageBox(const char *text, const char *caption, unsigned style) {
 
 namespace quorvel::internal {
 
-/* Entries of "PATH" are separated by ';'; the last entry always gets "/"
- * and the name, and only an empty entry before it is the current
- * directory. */
+/* Decision 13. */
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
@@ -706,7 +735,7 @@ static constexpr PLCalls windowsCalls = {
     .fullPath = windowsFullPath,
     .workingDir = windowsWorkingDir,
     .changeDir = windowsChangeDir,
-    .compareFileNames = _stricmp,
+    .compareFileNames = windowsCompareFileNames, /* decision 14 */
     .environment = windowsEnvironment,
     .streamDescriptor = windowsStreamDescriptor,
     .messageBox = windowsMessageBox,

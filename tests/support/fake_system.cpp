@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "path_core.h"
@@ -178,7 +179,8 @@ int fakeProgramPath(char *out, size_t size) {
 // The file reached, numbered by its place in the tree.
 int fakeFileIdentity(const char *path, PLFileIdentity *id) {
   FakeLookup found = fakeLookUp(path, true);
-  if (!found.found)
+  if (!found.found || std::find(files.untoldIdentities.begin(), files.untoldIdentities.end(),
+                                found.path) != files.untoldIdentities.end())
     return -1;
   id->volume = fakeVolumeOf(found.path);
   id->index = found.path == "/" ? 1

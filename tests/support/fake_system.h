@@ -59,6 +59,9 @@ struct FakeSystem {
   // below one has no owner and that volume.
   std::vector<std::string> ownerlessVolumes;
   std::map<std::string, std::string> environment; // a missing name is unset
+  // Files whose identity cannot be had (an App Execution Alias, which the
+  // system cannot open); their status can.
+  std::vector<std::string> untoldIdentities;
 };
 
 // The one fake system.
