@@ -678,12 +678,12 @@ bool isRunningProgram(const char *candidate, const PLFileIdentity &found) {
     TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
     return true;
   }
-  if (found.volume == 0 && found.index == 0) {
+  if (!PLIdentityKnown(found)) {
     TRSay("whether \"", candidate,
           "\" is the running program cannot be told: the system's record instead", nullptr);
     return false;
   }
-  bool same = found.volume == running.volume && found.index == running.index;
+  bool same = PLSameFile(found, running);
   TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program",
         nullptr);
   return same;

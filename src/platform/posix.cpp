@@ -277,6 +277,7 @@ int posixProgramPath(char *, size_t) { return -1; }
 void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->volume = static_cast<unsigned long long>(status.st_dev);
   id->index = static_cast<unsigned long long>(status.st_ino);
+  id->indexHigh = 0;
 }
 
 /* Decision 14. */

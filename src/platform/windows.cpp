@@ -53,8 +53,11 @@
  *  6. The calls that need a file's handle (its identity, its reparse data,
  *     its final path) open it with CreateFileW, sharing it with every
  *     other user and with FILE_FLAG_BACKUP_SEMANTICS so that a folder
- *     opens too; the identity is the volume serial number and the file
- *     index of GetFileInformationByHandle.
+ *     opens too; the identity is the volume serial number of
+ *     GetFileInformationByHandle (as ownerlessVolume numbers volumes,
+ *     decision 9) and the 128-bit file id of FILE_ID_INFO, which stays
+ *     unique on ReFS, where the 64-bit file index need not; where the
+ *     system gives no FILE_ID_INFO, the file index.
  *  7. The system's record of the running program is GetModuleFileNameW,
  *     asked with a buffer that grows until the name fits, converted to
  *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
@@ -366,10 +369,21 @@ HANDLE openForQuery(const char *path, DWORD flags, DWORD access = 0) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
-void identityOf(const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
+/* Decision 6: the identity of file, whose information is given. */
+void identityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
   id->volume = information.dwVolumeSerialNumber;
+  FILE_ID_INFO wide;
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &wide, sizeof wide)) {
+    unsigned long long halves[2];
+    static_assert(sizeof halves == sizeof wide.FileId.Identifier, "a 128-bit file id");
+    memcpy(halves, wide.FileId.Identifier, sizeof halves);
+    id->index = halves[0];
+    id->indexHigh = halves[1];
+    return;
+  }
   id->index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 |
               information.nFileIndexLow;
+  id->indexHigh = 0;
 }
 
 /* Decision 6. */
@@ -379,11 +393,10 @@ int windowsFileIdentity(const char *path, PLFileIdentity *id) {
     return -1;
   BY_HANDLE_FILE_INFORMATION information;
   BOOL known = GetFileInformationByHandle(file, &information);
+  if (known)
+    identityOf(file, information, id);
   CloseHandle(file);
-  if (!known)
-    return -1;
-  identityOf(information, id);
-  return 0;
+  return known ? 0 : -1;
 }
 
 /* The reparse data of symbolic links and mount points, as the system
@@ -641,11 +654,12 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
     ownerOfHandle(file, owner);
   BY_HANDLE_FILE_INFORMATION information;
   bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+  bool reparse = known && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (known && !reparse)
+    identityOf(file, information, id);
   if (file != INVALID_HANDLE_VALUE)
     CloseHandle(file);
-  if (known && !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    identityOf(information, id);
-  else if (windowsFileIdentity(path, id) != 0)
+  if ((!known || reparse) && windowsFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
   return 0;
 }

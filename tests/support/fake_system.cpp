@@ -183,6 +183,7 @@ int fakeFileIdentity(const char *path, PLFileIdentity *id) {
                                 found.path) != files.untoldIdentities.end())
     return -1;
   id->volume = fakeVolumeOf(found.path);
+  id->indexHigh = 0;
   id->index = found.path == "/" ? 1
                                 : 2 + static_cast<unsigned long long>(std::distance(
                                           files.entries.begin(), files.entries.find(found.path)));
