@@ -203,9 +203,13 @@ TEST_F(LocatorRules, StartPathFromArgvOrPath) {
        {"f /a/basefind.exe", "d /b/basefind.exe", inst, workHere,
         "PATH=/a|/b|/i/tools/pcb/bin"},
        "basefind", installed},
-      {"an empty entry is the working directory, the start made full against it",
-       {inst, "cwd /i/tools/pcb/bin", "PATH=|/nowhere"}, "basefind", installed},
-      {"an empty last entry: the working directory on POSIX, the root on the home platform",
+      // The home platform skips empty entries, as its command shell does:
+      // no entry holds the name, and the walk starts from the working
+      // directory itself.
+      {"an empty entry is the working directory on POSIX, the start made full against it",
+       {inst, "cwd /i/tools/pcb/bin", "PATH=|/nowhere"}, "basefind", installed,
+       Answer{"/i/tools", "bin"}},
+      {"an empty last entry: the working directory on POSIX, skipped on the home platform",
        {inst, "cwd /i/tools/pcb/bin", "PATH=/nowhere|"}, "basefind", installed,
        Answer{"/i/tools", "bin"}},
       {"no entry holds the name: no record either, the fallbacks",
