@@ -376,12 +376,28 @@ bool deliveryHolds(const std::vector<std::string> &lines) {
 }
 
 // Runs the routes of lines, with their captures or without, and gives what
-// was delivered, in order.
+// was delivered, in order.  The sink is one for the whole run, the first
+// "sink" line's: a capture delivers later than a plain route, so a sink
+// changed in between would see other messages by design.
 std::vector<std::string> deliveredBy(const std::vector<std::string> &lines, bool captures) {
   fakes = Fakes{};
   fakes.delivery = true;
   SYSetOutput(nullptr, recordingSink);
   BoxRequests = 0;
+  for (const std::string &line : lines) {
+    std::string word, rest;
+    qvfuzz::splitWord(line, &word, &rest);
+    if (word != "sink")
+      continue;
+    std::string mode;
+    qvfuzz::splitWord(rest, &mode, &rest);
+    fakes.mode = mode == "reenter" ? SinkMode::reenter
+                 : mode == "closer" ? SinkMode::closer
+                                    : SinkMode::record;
+    fakes.innerFlags = static_cast<int>(qvfuzz::readNumber(rest, -1000, 1000, 0, &rest));
+    fakes.innerText = rest;
+    break;
+  }
   for (const std::string &line : lines) {
     std::string word, rest;
     qvfuzz::splitWord(line, &word, &rest);
@@ -396,14 +412,6 @@ std::vector<std::string> deliveredBy(const std::vector<std::string> &lines, bool
         SYRoute(flags, rest.c_str());
     } else if (word == "info" || word == "infof") {
       SYInfo(rest.c_str());
-    } else if (word == "sink") {
-      std::string mode;
-      qvfuzz::splitWord(rest, &mode, &rest);
-      fakes.mode = mode == "reenter" ? SinkMode::reenter
-                   : mode == "closer" ? SinkMode::closer
-                                      : SinkMode::record;
-      fakes.innerFlags = static_cast<int>(qvfuzz::readNumber(rest, -1000, 1000, 0, &rest));
-      fakes.innerText = rest;
     }
   }
   SYFlushCapture();
