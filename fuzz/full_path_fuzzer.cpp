@@ -12,9 +12,10 @@
 //    path of 1024 characters or more gives the empty text.  Between "the
 //    raw text fits" and "the result does not fit" either answer is sound.
 // A path with '\' must give the full path of the same text written with
-// '/', in '\' style.  DRSamePath must be symmetric, reflexive, blind to
-// separator style, alive to case as POSIX names are, and agree with the
-// oracle.
+// '/', in '\' style.  What DRFullPath resolves, and so a path it leaves as
+// it was, FNIsAbsolute finds rooted.  DRSamePath must be symmetric,
+// reflexive, blind to separator style and to a folder's trailing
+// separator, alive to case as POSIX names are, and agree with the oracle.
 //
 // Input: lines.  "HOME=" sets the home directory text; "cwd=N" picks a working
 // directory (N from 0: "/", "/tmp", a directory of about 850 bytes made
@@ -120,8 +121,11 @@ void checkFullPath(const std::string &path, const std::string &cwd, char homeSty
   bool resolved = slashed(result) == expected.full;
   bool unchanged = result == path;
   std::string detail = trace + ", oracle " + shown(expected.full);
-  if (expected.surelyFits)
+  if (expected.surelyFits) {
     FUZZ_CHECK(resolved, detail);
+    // A full path is rooted, the more so one given already full.
+    FUZZ_CHECK(FNIsAbsolute(result.c_str()) == 1, detail + ": not rooted");
+  }
   else if (expected.cannotFit)
     FUZZ_CHECK(unchanged, detail);
   else
@@ -144,8 +148,14 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
   if (!plain)
     return;
   Expected fullA = oracle(a, cwd), fullB = oracle(b, cwd);
+  // One folder, with a trailing separator or without: /a/b/ is /a/b.
+  auto folder = [](std::string full) {
+    while (full.size() > 1 && full.back() == '/')
+      full.pop_back();
+    return full;
+  };
   if (fullA.surelyFits && fullB.surelyFits)
-    FUZZ_CHECK(same == (fullA.full == fullB.full), // names compare case-sensitively
+    FUZZ_CHECK(same == (folder(fullA.full) == folder(fullB.full)), // case counts
                trace + ": oracle " + shown(fullA.full) + " and " + shown(fullB.full));
   if (fullA.surelyFits) {
     FUZZ_CHECK(DRSamePath(a.c_str(), a.c_str()) == 1, shown(a));
@@ -154,6 +164,10 @@ void checkSamePath(const std::string &a, const std::string &b, const std::string
       FUZZ_CHECK(DRSamePath(a.c_str(), upperCase(a).c_str()) == (upper.full == fullA.full),
                  shown(a));
     FUZZ_CHECK(DRSamePath(a.c_str(), backslashed(a).c_str()) == 1, shown(a));
+    if (!a.empty() && oracle(a + "/", cwd).surelyFits) // "" is no folder's name
+      for (const char *separator : {"/", "\\", "//"})
+        FUZZ_CHECK(DRSamePath(a.c_str(), (a + separator).c_str()) == 1,
+                   shown(a) + " and the same with " + separator);
   }
   if (fullA.cannotFit)
     FUZZ_CHECK(DRSamePath(a.c_str(), a.c_str()) == 0, shown(a));

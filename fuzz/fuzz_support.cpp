@@ -193,8 +193,11 @@ std::string modelJoin(const std::string &directory, const std::string &name,
   char style = styleOf(directory) == '\\' || styleOf(name) == '\\' ? '\\'
                : styleOf(directory) != 0 || styleOf(name) != 0     ? '/'
                                                                    : homeStyle;
+  // A drive ends at a ':' with no separator before it; after one, a ':' is
+  // a byte of a name.
   size_t colon = name.rfind(':');
-  std::string kept = colon != std::string::npos ? name.substr(colon + 1) : name;
+  bool drive = colon != std::string::npos && name.find_first_of("/\\") > colon;
+  std::string kept = drive ? name.substr(colon + 1) : name;
   std::string joined = !directory.empty() && FNIsSeparator(directory.back())
                            ? directory + kept
                            : directory + "/" + kept;

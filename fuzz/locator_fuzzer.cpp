@@ -141,8 +141,8 @@ const char toolTarget[] = "The target of a symbolic link";
 // The length of the root that opens path (0: relative): a drive "X:/",
 // with shares a "//server/share/", else one separator.
 size_t rootLength(const std::string &path, bool shares) {
-  if (path.size() >= 3 && path[1] == ':' && isSep(path[2]))
-    return 3;
+  if (path.size() >= 3 && !isSep(path[0]) && path[1] == ':' && isSep(path[2]))
+    return 3; // no drive where a separator comes before the ':': "/:/"
   if (path.empty() || !isSep(path[0]))
     return 0;
   if (shares && path.size() > 1 && isSep(path[1])) {
@@ -213,10 +213,12 @@ bool parentText(std::string &path) {
   if (separator + 1 == path.size()) {
     if (separator > 0 && path[separator - 1] == ':')
       return true;
-    path.resize(separator);
+    path = qvfuzz::trimmed(path); // however many, they end the folder itself
     separator = lastSeparator(path, false);
     if (separator == std::string::npos)
       return false;
+    if (separator + 1 == path.size())
+      return true; // a root is left
   }
   path.resize(separator);
   return true;
@@ -354,12 +356,14 @@ std::string traced(const std::string &text) {
 }
 
 // The trace's prefix for a start path: its stem (the last name, past its
-// last separator or ':', without its extension), else the library's
-// program name.
+// last separator, or in a path with none its last ':', without its
+// extension), else the library's program name.
 std::string prefixOf(const std::string *startPath) {
   std::string stem;
   if (startPath != nullptr && startPath->size() < fullLimit) {
-    size_t separator = startPath->find_last_of("/\\:");
+    size_t separator = startPath->find_last_of("/\\");
+    if (separator == std::string::npos)
+      separator = startPath->rfind(':');
     std::string name =
         separator == std::string::npos ? *startPath : startPath->substr(separator + 1);
     size_t dot = name.rfind('.');
@@ -857,7 +861,11 @@ struct LocatorModel {
       if (fakeFileMode(file.c_str(), &mode) == 0 && (mode & PL_TYPE_MASK) == PL_REGULAR) {
         std::string directory = file;
         if (file.size() < fullLimit) {
-          size_t separator = lastSeparator(file, true);
+          // The file's folder: up to its last separator, or in a text with
+          // none, its last ':' ("C:f"); a ':' after a separator is a name's.
+          size_t separator = lastSeparator(file, false);
+          if (separator == std::string::npos)
+            separator = file.rfind(':');
           directory = separator == std::string::npos
                           ? ""
                           : qvfuzz::trimmed(file.substr(0, separator + 1)) +

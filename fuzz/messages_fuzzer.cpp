@@ -3,7 +3,11 @@
 // a model: what each sink call received, what reached the console streams
 // and the message box (with which caption and icon), the capture record's
 // depth, text, overflow flag and write position, BoxRequests being zero or
-// not, and RouteDepth back at 0.
+// not, and RouteDepth back at 0.  Then the oracle of capture: the same
+// routes run again with every begin, end and flush left out must deliver
+// the same messages in the same order, what sinks route from inside
+// themselves included (where no capture overflows and nothing goes past
+// one, which would change the order by design).
 //
 // Input: lines, one operation each.
 //   begin | end | flush          capture
@@ -53,9 +57,49 @@ struct Fakes {
   bool errorHasOutput = true; // PL.streamDescriptor of stderr
   bool outputHasOutput = true;
   std::vector<Event> sinkCalls, boxes;
+  // The oracle's runs: no console, every message box recorded as
+  // "console" lines and every sink call as "sink" lines, in one sequence.
+  bool delivery = false;
+  std::vector<std::string> delivered;
 } fakes;
 
+// Each non-empty line of text, as one message: a capture's text ends in a
+// newline.
+void recordLines(const char *where, const char *text) {
+  std::string all = text;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos)
+      end = all.size();
+    if (end > start)
+      fakes.delivered.push_back(std::string(where) + " " + all.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+// In the oracle's runs the sink acts once for each message it is given.
+void deliverySink(const char *text) {
+  std::string all = text;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos)
+      end = all.size();
+    if (end > start) {
+      fakes.delivered.push_back("sink " + all.substr(start, end - start));
+      if (fakes.mode == SinkMode::reenter) {
+        BoxRequests = 1; // what reaches SYDefaultSink shows as a box
+        SYRoute(fakes.innerFlags, fakes.innerText.c_str());
+      } else if (fakes.mode == SinkMode::closer) {
+        SYEndCapture();
+      }
+    }
+    start = end + 1;
+  }
+}
+
 void recordingSink(int flags, const char *text) {
+  if (fakes.delivery)
+    return deliverySink(text);
   fakes.sinkCalls.push_back({flags, text, ""});
   if (fakes.inSink)
     return;
@@ -68,6 +112,8 @@ void recordingSink(int flags, const char *text) {
 }
 
 int fakeStreamDescriptor(FILE *stream) {
+  if (fakes.delivery)
+    return -1;
   if (stream == stderr)
     return fakes.errorHasOutput ? 2 : -1;
   if (stream == stdout)
@@ -76,6 +122,10 @@ int fakeStreamDescriptor(FILE *stream) {
 }
 
 int fakeMessageBox(const char *text, const char *caption, unsigned style) {
+  if (fakes.delivery) {
+    recordLines("console", text);
+    return 1;
+  }
   fakes.boxes.push_back({static_cast<int>(style), text, caption});
   return 1;
 }
@@ -88,7 +138,6 @@ struct Model {
   bool overflow = false;
   std::string collected;
   bool boxRequested = false;
-  bool flushing = false;
   bool inSink = false;
   int routeDepth = 0;
   std::string err, out;
@@ -173,23 +222,32 @@ struct Model {
       flush();
   }
 
+  // The record goes before the sink runs, which runs as a route does; a
+  // flush from inside a sink delivers to the console.
   void flush() {
-    if (!open || flushing)
+    if (!open)
       return;
-    if (!collected.empty()) {
-      flushing = true;
-      sink(3, collected);
-      flushing = false;
-    }
     open = false;
+    if (!collected.empty()) {
+      if (routeDepth != 0) {
+        defaultSink(3, collected);
+      } else {
+        routeDepth++;
+        sink(3, collected);
+        routeDepth--;
+      }
+    }
     boxRequested = false;
   }
 };
 
 // FNSplit's stem of a path under 1024 bytes: the name after the last
-// '/', '\' or ':', without its extension ("." and ".." stay whole).
+// '/' or '\' (in a path with neither, after the last ':'), without its
+// extension ("." and ".." stay whole).
 std::string stemOf(const std::string &path) {
-  size_t separator = path.find_last_of("/\\:");
+  size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos)
+    separator = path.rfind(':');
   std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
   size_t dot = name.rfind('.');
   if (dot == std::string::npos)
@@ -291,6 +349,92 @@ void run(Model &model, const std::string &line, bool failing) {
   checkState(model, line);
 }
 
+// ---- The oracle of capture ---------------------------------------------
+
+// Whether lines keep to where the oracle holds: plain routes of short
+// texts (no capture overflows), none past a capture, no failing heap.
+bool deliveryHolds(const std::vector<std::string> &lines) {
+  size_t bytes = 0;
+  for (const std::string &line : lines) {
+    std::string word, rest;
+    qvfuzz::splitWord(line, &word, &rest);
+    if (word == "long" || word == "fail" || (word == "sink" && rest.rfind("default", 0) == 0))
+      return false;
+    if (word == "msg" || word == "route" || word == "sink") {
+      std::string text = rest;
+      if (word == "sink")
+        qvfuzz::splitWord(rest, &word, &text);
+      long flags = qvfuzz::readNumber(text, -1000, 1000, 0, &text);
+      if (flags & SY_PAST_CAPTURE)
+        return false;
+      bytes += text.size() + 1;
+    } else if (word == "info" || word == "infof") {
+      bytes += rest.size() + 1;
+    }
+  }
+  return bytes <= SY_CAPTURE_LIMIT / 2;
+}
+
+// Runs the routes of lines, with their captures or without, and gives what
+// was delivered, in order.  The sink is one for the whole run, the first
+// "sink" line's: a capture delivers later than a plain route, so a sink
+// changed in between would see other messages by design.
+std::vector<std::string> deliveredBy(const std::vector<std::string> &lines, bool captures) {
+  fakes = Fakes{};
+  fakes.delivery = true;
+  SYSetOutput(nullptr, recordingSink);
+  BoxRequests = 0;
+  for (const std::string &line : lines) {
+    std::string word, rest;
+    qvfuzz::splitWord(line, &word, &rest);
+    if (word != "sink")
+      continue;
+    std::string mode;
+    qvfuzz::splitWord(rest, &mode, &rest);
+    fakes.mode = mode == "reenter" ? SinkMode::reenter
+                 : mode == "closer" ? SinkMode::closer
+                                    : SinkMode::record;
+    fakes.innerFlags = static_cast<int>(qvfuzz::readNumber(rest, -1000, 1000, 0, &rest));
+    fakes.innerText = rest;
+    break;
+  }
+  for (const std::string &line : lines) {
+    std::string word, rest;
+    qvfuzz::splitWord(line, &word, &rest);
+    if (word == "begin" || word == "end" || word == "flush") {
+      if (captures)
+        (word == "begin" ? SYBeginCapture : word == "end" ? SYEndCapture : SYFlushCapture)();
+    } else if (word == "msg" || word == "route") {
+      int flags = static_cast<int>(qvfuzz::readNumber(rest, -1000, 1000, 0, &rest));
+      if (word == "msg")
+        SYMessage(flags, "%s", rest.c_str());
+      else
+        SYRoute(flags, rest.c_str());
+    } else if (word == "info" || word == "infof") {
+      SYInfo(rest.c_str());
+    }
+  }
+  SYFlushCapture();
+  FUZZ_CHECK(CaptureRecord == nullptr && RouteDepth == 0, "a capture left open");
+  std::vector<std::string> delivered = fakes.delivered;
+  fakes = Fakes{};
+  return delivered;
+}
+
+void checkDelivery(const std::vector<std::string> &lines) {
+  if (!deliveryHolds(lines))
+    return;
+  std::vector<std::string> plain = deliveredBy(lines, false);
+  std::vector<std::string> captured = deliveredBy(lines, true);
+  std::string shownPlain, shownCaptured;
+  for (const std::string &message : plain)
+    shownPlain += shown(message) + " ";
+  for (const std::string &message : captured)
+    shownCaptured += shown(message) + " ";
+  FUZZ_CHECK(captured == plain,
+             "with captures " + shownCaptured + "; without " + shownPlain);
+}
+
 } // namespace
 
 // Once, before the first input (libFuzzer's, or the replay's, start-up).
@@ -316,10 +460,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qvfuzz::CapturedStreams streams;
   bool failNext = false;
   size_t operations = 0;
+  std::vector<std::string> lines;
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
     if (operations++ >= maxOperations)
       break;
     std::string text = qvfuzz::cText(line);
+    lines.push_back(text);
     if (text == "fail") {
       failNext = true;
       continue;
@@ -336,6 +482,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
              "standard error " + shown(streams.err()) + ", not " + shown(model.err));
   FUZZ_CHECK(streams.out() == model.out,
              "standard output " + shown(streams.out()) + ", not " + shown(model.out));
+  checkDelivery(lines);
   SYSetOutput(nullptr, nullptr);
   return 0;
 }

@@ -2,8 +2,9 @@
 // checked against a small model of what it must give and against the
 // properties that hold for every text: FNParent never lengthens a text and
 // going up always ends, a joined path is in one separator style, a stem
-// never holds a separator, nothing is written past a buffer of exactly the
-// size a function's contract names.
+// never holds a separator, a path split into its directory and name and put
+// back together names the same file, nothing is written past a buffer of
+// exactly the size a function's contract names.
 //
 // Input: lines.  "HOME=", "HOMEDRIVE=" and "HOMEPATH=" lines set those
 // variables (the home text gives the style when no input has one); every
@@ -118,10 +119,12 @@ bool modelParent(std::string *text) {
   if (separator == text->size() - 1) {
     if (separator > 0 && (*text)[separator - 1] == ':')
       return true;
-    text->resize(separator);
+    *text = trimmed(*text); // however many, they end the folder itself
     separator = lastSeparator(*text, false);
     if (separator == std::string::npos)
       return false;
+    if (separator + 1 == text->size())
+      return true; // a root is left
   }
   text->resize(separator);
   return true;
@@ -150,9 +153,12 @@ void checkParent(const std::string &text) {
   }
 }
 
+// Rooted: a separator first, or after a drive, which ends at a ':' that no
+// separator comes before.
 void checkAbsolute(const std::string &text) {
   size_t colon = text.find(':');
-  char at = colon != std::string::npos ? text.c_str()[colon + 1] : text.c_str()[0];
+  bool drive = colon != std::string::npos && text.find_first_of("/\\") > colon;
+  char at = drive ? text.c_str()[colon + 1] : text.c_str()[0];
   FUZZ_CHECK(FNIsAbsolute(text.c_str()) == (FNIsSeparator(at) ? 1 : 0), shown(text));
 }
 
@@ -190,7 +196,11 @@ Parts modelSplit(const std::string &path, const char *defaultExt, char homeStyle
   Parts parts;
   if (path.size() >= FN_PATH_SIZE)
     return Parts{"", "", "", "", false};
-  size_t separator = lastSeparator(path, true);
+  // The name follows the last separator, or in a path with none, the last
+  // ':' (C:name); a ':' after a separator is a byte of the name.
+  size_t separator = lastSeparator(path, false);
+  if (separator == std::string::npos)
+    separator = path.rfind(':');
   if (separator != std::string::npos) {
     parts.directory = trimmed(path.substr(0, separator + 1));
     if (path[separator] == ':') {
@@ -222,6 +232,56 @@ Parts modelSplit(const std::string &path, const char *defaultExt, char homeStyle
   return parts;
 }
 
+// What a path names, as text: its drive (what comes before the last ':'
+// that no separator precedes), whether it is rooted, and its names, with
+// empty ones and "." dropped (a//b and a/./b are a/b; C:file is C:.\file).
+struct Named {
+  std::string drive;
+  bool rooted = false;
+  std::vector<std::string> names;
+  bool operator==(const Named &other) const {
+    return drive == other.drive && rooted == other.rooted && names == other.names;
+  }
+};
+
+Named namedBy(const std::string &path) {
+  Named named;
+  size_t firstSeparator = path.find_first_of("/\\");
+  size_t colon = path.rfind(':', firstSeparator == std::string::npos ? std::string::npos
+                                                                     : firstSeparator);
+  std::string rest = path;
+  if (colon != std::string::npos && colon < firstSeparator) {
+    named.drive = path.substr(0, colon + 1);
+    rest = path.substr(colon + 1);
+  }
+  named.rooted = !rest.empty() && FNIsSeparator(rest[0]);
+  std::string name;
+  for (size_t i = 0; i <= rest.size(); i++) {
+    if (i == rest.size() || FNIsSeparator(rest[i])) {
+      if (!name.empty() && name != ".")
+        named.names.push_back(name);
+      name.clear();
+    } else {
+      name += rest[i];
+    }
+  }
+  return named;
+}
+
+// The oracle of FNSplit: its directory and name, put back together by
+// FNCompose, name the file the path names.
+void checkSplitNamesTheSameFile(const std::string &path) {
+  std::unique_ptr<char[]> directory(new char[FN_PATH_SIZE]), name(new char[FN_PATH_SIZE]),
+      joined(new char[FN_PATH_SIZE]);
+  if (FNSplit(path.c_str(), nullptr, directory.get(), nullptr, name.get(), nullptr) != 0 ||
+      name[0] == '\0' || strlen(directory.get()) + strlen(name.get()) + 1 >= FN_PATH_SIZE)
+    return;
+  FNCompose(joined.get(), directory.get(), name.get(), nullptr, nullptr);
+  FUZZ_CHECK(namedBy(joined.get()) == namedBy(path),
+             shown(path) + " => " + shown(directory.get()) + " and " + shown(name.get()) +
+                 ", together " + shown(joined.get()));
+}
+
 void checkSplit(const std::string &path, const char *defaultExt, char homeStyle) {
   std::string trace = shown(path) + " default " + shown(defaultExt);
   Parts model = modelSplit(path, defaultExt, homeStyle);
@@ -238,8 +298,11 @@ void checkSplit(const std::string &path, const char *defaultExt, char homeStyle)
   if (!model.fits)
     return;
   // The stem is a piece of the path's last component: never a separator
-  // or a drive in it.
-  FUZZ_CHECK(model.stem.find_first_of("/\\:") == std::string::npos, trace);
+  // in it, nor a ':' but after a separator (a byte of a name, no drive).
+  FUZZ_CHECK(model.stem.find_first_of("/\\") == std::string::npos, trace);
+  FUZZ_CHECK(model.stem.find(':') == std::string::npos ||
+                 path.find_first_of("/\\") != std::string::npos,
+             trace);
   // Each part alone, and the name written over the path itself.
   std::unique_ptr<char[]> alone(new char[FN_PATH_SIZE]);
   FNSplit(path.c_str(), defaultExt, nullptr, alone.get(), nullptr, nullptr);
@@ -299,7 +362,8 @@ void checkCompose(const std::string &directory, const std::string &stem,
     if (!FNIsSeparator(last) && last != ':') {
       work += '\\';
       char style = styleOf(directory);
-      work = withStyle(work, style != 0 ? style : homeStyle);
+      style = style != 0 ? style : homeStyle != 0 ? homeStyle : PLNativeSeparator;
+      work = withStyle(work, style);
     }
   }
   if (s != nullptr)
@@ -354,6 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkParent(text);
     checkAbsolute(text);
     checkDirForm(text);
+    checkSplitNamesTheSameFile(text); // the oracle first: it names the fault
     checkSplit(text, nullptr, homeStyle);
     if (i + 1 < texts.size()) {
       checkSplit(text, texts[i + 1].c_str(), homeStyle);

@@ -4,6 +4,8 @@
 // on the insertion that would fill the block, count + n + 8 after a
 // reservation), end = begin + count * size, a fresh block zero-filled past
 // the elements, positions given back, and nothing allocated left behind.
+// An element is taken from outside or from the table itself: the table
+// must then hold the value that element had before the operation.
 //
 // Input: lines, one operation each.
 //   new S C            UTTableNew(S, C), the old table freed first
@@ -12,6 +14,9 @@
 //   app text           UTTableAppend
 //   find R text        UTTableFindOrInsert by first byte, replace flag R
 //   sorted text        UTTableInsertSorted, equal first bytes going first
+//   at I #J, app #J, find R #J, sorted #J
+//                      the same with element J of the table itself (J taken
+//                      modulo the count; nothing is done to an empty table)
 //   del F N            UTTableDelete
 //   res N              UTTableReserve
 //   free               UTTableFree
@@ -176,23 +181,29 @@ struct Run {
         long number = qvfuzz::readNumber(rest, 0, most, 0, &rest);
         offset = static_cast<size_t>(number) * (word == "at" ? size : 1);
       }
+      const void *source = nullptr;
       std::string bytes = element(rest, m.size);
+      if (!ownElement(m, table, rest, &source, &bytes))
+        return finish(trace);
       bool boundary = offset % size == 0 && offset <= m.elements.size() * size;
       size_t index = offset / size;
       bool inserted = boundary && modelInsert(m, index, bytes, failing);
       void *position =
           word == "app"
-              ? UTTableAppend(table, bytes.data())
+              ? UTTableAppend(table, source)
               : UTTableInsertAt(table,
                                 reinterpret_cast<void *>(
                                     reinterpret_cast<uintptr_t>(table->begin) + offset),
-                                bytes.data());
+                                source);
       checkInserted(m, table, position, inserted, index, bytes, trace);
     } else if (table != nullptr && (word == "find" || word == "sorted")) {
       bool replace = false;
       if (word == "find")
         replace = qvfuzz::readNumber(rest, 0, 1, 0, &rest) != 0;
+      const void *source = nullptr;
       std::string bytes = element(rest, m.size);
+      if (!ownElement(m, table, rest, &source, &bytes))
+        return finish(trace);
       size_t index = 0;
       bool equal = false;
       for (; index < m.elements.size(); index++) {
@@ -210,8 +221,8 @@ struct Run {
       else if (!equal)
         inserted = modelInsert(m, index, bytes, failing);
       void *position = word == "find"
-                           ? UTTableFindOrInsert(table, bytes.data(), replace, byFirstByte)
-                           : UTTableInsertSorted(table, bytes.data(), byFirstByteNewestFirst);
+                           ? UTTableFindOrInsert(table, source, replace, byFirstByte)
+                           : UTTableInsertSorted(table, source, byFirstByteNewestFirst);
       if (equal)
         FUZZ_CHECK(position == table->begin + index * static_cast<size_t>(m.size), trace);
       else
@@ -273,9 +284,31 @@ struct Run {
         m.entries.push_back(entry);
       }
     }
+    finish(trace);
+  }
+
+  void finish(const std::string &trace) {
     qvfuzz::planHeap({});
-    checkTable(m, table, trace);
-    checkVector(m, vector, trace);
+    checkTable(model, table, trace);
+    checkVector(model, vector, trace);
+  }
+
+  // The element an operation passes: rest ("#J") names element J of the
+  // table itself, passed where it lies, its value before the operation
+  // being what the table must hold; any other rest is an element from
+  // outside, passed as a copy.  False when the table has no element J.
+  static bool ownElement(const Model &m, const UTTable *table, const std::string &rest,
+                         const void **source, std::string *bytes) {
+    *source = bytes->data();
+    if (rest.empty() || rest[0] != '#')
+      return true;
+    if (m.elements.empty())
+      return false;
+    size_t j = static_cast<size_t>(qvfuzz::readNumber(rest.substr(1), 0, 1000, 0)) %
+               m.elements.size();
+    *bytes = m.elements[j];
+    *source = table->begin + j * static_cast<size_t>(m.size);
+    return true;
   }
 };
 

@@ -24,7 +24,6 @@ int SYEnvError = 0;                       /* set by environment readers */
 namespace {
 
 bool captureCallbackTried = false; /* flush handler offered to SYAtExit */
-bool flushing = false;             /* SYFlushCapture is in its sink call */
 
 /* The text of environment error -code; codes past the end, and -2, have
  * the text of an unknown error. */
@@ -92,20 +91,26 @@ void SYEndCapture(void) {
     SYFlushCapture();
 }
 
-/* The capture stays open while the sink runs, so the sink's own messages
- * join the text it is delivering.  A flush or last close asked for by the
- * sink itself is left to this call, which frees the record once. */
+/* The record is taken off before the sink runs, and the sink runs as a
+ * route does (RouteDepth raised): what the sink routes from inside itself
+ * goes to SYDefaultSink, after what it has written, instead of joining a
+ * text already delivered.  A flush asked for from inside a sink (a capture
+ * the sink opened and closed) delivers to SYDefaultSink likewise. */
 void SYFlushCapture(void) {
-  if (CaptureRecord == nullptr || flushing)
+  SYCaptureRecord *capture = CaptureRecord;
+  if (capture == nullptr)
     return;
-  if (CaptureRecord->text[0] != '\0') {
-    flushing = true;
-    (SYSink != nullptr ? SYSink : SYDefaultSink)(SY_MESSAGE_INFO,
-                                                 CaptureRecord->text);
-    flushing = false;
-  }
-  PL.release(CaptureRecord);
   CaptureRecord = nullptr;
+  if (capture->text[0] != '\0') {
+    if (RouteDepth != 0) {
+      SYDefaultSink(SY_MESSAGE_INFO, capture->text);
+    } else {
+      RouteDepth++;
+      (SYSink != nullptr ? SYSink : SYDefaultSink)(SY_MESSAGE_INFO, capture->text);
+      RouteDepth--;
+    }
+  }
+  PL.release(capture);
   BoxRequests = 0;
 }
 

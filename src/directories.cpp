@@ -27,6 +27,7 @@ struct DirectoryService {
   const char *home;          // the home directory text, computed once
   DRReadDirHook readDir;     // replaces the system's working-directory call
   DRChangeDirHook changeDir; // replaces the system's change of directory
+  const char *lastHomeCopy;  // DRComputeHome's last heap copy, kept for the process
 };
 
 DirectoryService directories; // zero-initialised: no start-up code runs
@@ -46,10 +47,40 @@ char homeStyle() {
   return home ? FNSeparatorOf(home) : 0;
 }
 
+// FNCompose's style for a directory with none: the home directory text's, else the
+// system's own, since on POSIX a '\' would be a byte of the file's name.
+char homeOrSystemStyle() {
+  char style = homeStyle();
+  return style != 0 ? style : PLNativeSeparator;
+}
+
 // The home directory text that stands in when the real one cannot be kept: its style
 // alone, which is all the home directory text is used for.
 const char *styleOnlyHome(char style) {
   return style == '\\' ? "\\" : style == '/' ? "/" : "";
+}
+
+// A heap copy of the home directory text, made once for each text: a text
+// equal to the last copy is that copy, so repeated calls take no more heap.
+// A copy, once given, lives for the process.  Null when none can be had.
+const char *homeCopy(const char *text) {
+  const char *last = directories.lastHomeCopy;
+  if (last != nullptr && strcmp(last, text) == 0)
+    return last;
+  char *copy = heapCopy(text);
+  if (copy != nullptr)
+    directories.lastHomeCopy = copy;
+  return copy;
+}
+
+// A folder is the same with or without a trailing separator: /tmp/ is /tmp.
+// Only separators past the root go (/, C:\ and \\srv\share\ stay whole); on
+// POSIX /a:/ is the folder a: in /.
+void trimBeyondRoot(char *full) {
+  size_t root = FNRootLength(full, PLShareRoots);
+  size_t length = strlen(full);
+  while (length > root && FNIsSeparator(full[length - 1]))
+    full[--length] = '\0';
 }
 
 } // namespace
@@ -79,7 +110,7 @@ const char *DRComputeHome(void) {
       return styleOnlyHome(FNSeparatorOf(home));
     // A copy outlives any later change of the environment; without one the
     // environment's own text stands.
-    char *copy = heapCopy(home);
+    const char *copy = homeCopy(home);
     return copy != nullptr ? copy : home;
   }
   const char *drive = PL.environment("HOMEDRIVE");
@@ -88,11 +119,14 @@ const char *DRComputeHome(void) {
   const char *homePath = PL.environment("HOMEPATH");
   if (homePath == nullptr)
     homePath = "";
-  int length = snprintf(FullPathBuffer, FN_PATH_SIZE, "%s%s", drive, homePath);
+  // Composed in a buffer of its own: FullPathBuffer holds a DRFullPath result
+  // that must stay until the next DRFullPath.
+  char composed[FN_PATH_SIZE];
+  int length = snprintf(composed, sizeof composed, "%s%s", drive, homePath);
   if (length < 0 || length >= FN_PATH_SIZE)
     return styleOnlyHome(FNSharedStyle(drive, homePath));
-  char *copy = heapCopy(FullPathBuffer);
-  return copy != nullptr ? copy : styleOnlyHome(FNSeparatorOf(FullPathBuffer));
+  const char *copy = homeCopy(composed);
+  return copy != nullptr ? copy : styleOnlyHome(FNSeparatorOf(composed));
 }
 
 const char *DRHome(char *out) {
@@ -185,6 +219,8 @@ int DRSamePath(const char *a, const char *b) {
   // spellings that differ only in case name the same place.
   FNSetSeparators(fullA, '\\');
   FNSetSeparators(fullB, '\\');
+  trimBeyondRoot(fullA);
+  trimBeyondRoot(fullB);
   return PL.compareFileNames(fullA, fullB) == 0;
 }
 
@@ -202,7 +238,7 @@ char *FNJoin(char *out, const char *directory, const char *name) {
 
 char *FNCompose(char *out, const char *directory, const char *stem,
                 const char *extension, const char *tail) {
-  return FNComposeWithStyle(out, directory, stem, extension, tail, homeStyle);
+  return FNComposeWithStyle(out, directory, stem, extension, tail, homeOrSystemStyle);
 }
 
 /* ---- File tests -------------------------------------------------------- */

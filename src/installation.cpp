@@ -295,14 +295,12 @@ void findPrivileged(void) {
 namespace {
 
 /* The "PATH" candidate for one entry.  An empty entry stands for the
- * current directory and gives the program alone; so does an empty last
- * entry on POSIX (decision 1), while on the home platform the last entry,
- * even when empty, gets "/" and the program.  Every other entry gets "/"
- * and the program, whatever separator it already ends with.  False when it
- * does not fit candidate (nameSize bytes). */
-bool pathCandidate(char *candidate, const char *entry, size_t length, bool last,
-                   const char *program) {
-  if (length == 0 && (!last || PLPosixPathSearch))
+ * current directory on POSIX and gives the program alone (decision 1); the
+ * home platform skips it before this.  Every other entry gets "/" and the
+ * program, whatever separator it already ends with.  False when it does
+ * not fit candidate (nameSize bytes). */
+bool pathCandidate(char *candidate, const char *entry, size_t length, const char *program) {
+  if (length == 0)
     return copyIfFits(candidate, program, nameSize);
   size_t programLength = strlen(program);
   if (length + 1 + programLength >= nameSize)
@@ -339,14 +337,50 @@ bool isProgram(const char *path, const char *kind, PLFileIdentity *id = nullptr,
   return finding == FTFinding::program;
 }
 
+/* Where the "PATH" entry at entry ends: at the next list separator, or on
+ * the home platform the next one outside double quotes (windows.cpp,
+ * decision 16); null when it is the last. */
+const char *pathEntryEnd(const char *entry) {
+  if (PLPosixPathSearch)
+    return strchr(entry, PLPathListSeparator);
+  bool quoted = false;
+  for (const char *p = entry; *p != '\0'; p++) {
+    if (*p == '"')
+      quoted = !quoted;
+    else if (*p == PLPathListSeparator && !quoted)
+      return p;
+  }
+  return nullptr;
+}
+
+/* The entry's text as the system reads it, in out (nameSize bytes): on the
+ * home platform without its double quotes (decision 16).  Its length, or
+ * nameSize when it does not fit. */
+size_t pathEntryText(char *out, const char *entry, size_t length) {
+  size_t kept = 0;
+  for (size_t i = 0; i < length; i++) {
+    if (entry[i] == '"' && !PLPosixPathSearch)
+      continue;
+    if (kept + 1 >= nameSize)
+      return nameSize;
+    out[kept++] = entry[i];
+  }
+  out[kept] = '\0';
+  return kept;
+}
+
 /* Looks for program along the "PATH" value; true with the program's path
- * in candidate (nameSize bytes) and its identity in *id. */
+ * in candidate (nameSize bytes) and its identity in *id.  The home platform
+ * skips an empty entry, as its command shell does (decision 16). */
 bool searchPath(char *candidate, const char *path, const char *program, PLFileIdentity *id) {
   for (const char *entry = path;;) {
-    const char *next = strchr(entry, PLPathListSeparator);
-    size_t length = next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry);
+    const char *next = pathEntryEnd(entry);
+    char text[nameSize];
+    size_t length = pathEntryText(
+        text, entry, next != nullptr ? static_cast<size_t>(next - entry) : strlen(entry));
+    bool skipped = length == 0 && !PLPosixPathSearch;
     /* An entry too long to form a candidate is passed over. */
-    if (pathCandidate(candidate, entry, length, next == nullptr, program) &&
+    if (!skipped && length < nameSize && pathCandidate(candidate, text, length, program) &&
         isProgram(candidate, "PATH candidate", id))
       return true;
     if (next == nullptr || search.unanswered)
@@ -951,15 +985,23 @@ bool walkFromRecord(INSearchPath *found, const char *why) {
   return walkFromStart(found, record, true) == Walk::found;
 }
 
-/* The identity check: false only when the system says the file at
- * candidate (whose identity is found) is not the running program. */
+/* The identity check: false when the system says the file at candidate
+ * (whose identity is found) is not the running program, and when that
+ * file's identity cannot be told while the system's record is there (an
+ * App Execution Alias, which cannot be opened): the record then decides,
+ * not a file that may be any other. */
 bool isRunningProgram(const char *candidate, const PLFileIdentity &found) {
   PLFileIdentity running;
-  if ((found.volume == 0 && found.index == 0) || DRProgramIdentity(&running) != 0) {
+  if (DRProgramIdentity(&running) != 0) {
     TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
     return true;
   }
-  bool same = found.volume == running.volume && found.index == running.index;
+  if (!PLIdentityKnown(found)) {
+    TRSay("whether \"", candidate,
+          "\" is the running program cannot be told: the system's record instead", nullptr);
+    return false;
+  }
+  bool same = PLSameFile(found, running);
   TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program",
         nullptr);
   return same;
@@ -1042,6 +1084,11 @@ void setValuesFrom(INSearchPath *typeDirectory) {
   FNTrimSeparators(typeDirectory->text);
   char type[FN_PATH_SIZE];
   FNSplit(typeDirectory->text, nullptr, nullptr, nullptr, type, nullptr);
+  /* The builders join a name from its last ':' on, so the type is taken
+   * the same way: kelType is the name kelShare and kelTools end in. */
+  const char *colon = strrchr(type, ':');
+  if (colon != nullptr)
+    memmove(type, colon + 1, strlen(colon + 1) + 1);
   INSearchPath root;
   strcpy(root.text, typeDirectory->text);
   FNParentKeepingRoot(root.text);

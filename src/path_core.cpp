@@ -59,7 +59,8 @@ bool appendResolved(char *out, size_t *length, size_t size, size_t root, const c
 namespace quorvel::internal {
 
 size_t FNRootLength(const char *path, bool uncRoots) {
-  if (path[0] != '\0' && path[1] == ':' && FNIsSeparator(path[2]))
+  // A drive ends at a ':' that no separator comes before: /:/ is no drive.
+  if (path[0] != '\0' && !FNIsSeparator(path[0]) && path[1] == ':' && FNIsSeparator(path[2]))
     return 3;
   if (!FNIsSeparator(path[0]))
     return 0;

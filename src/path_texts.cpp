@@ -34,12 +34,21 @@ void emptyParts(SplitParts *parts) {
 
 bool onlyDots(const char *text) { return text[strspn(text, ".")] == '\0'; }
 
+// Where the name of path starts after: its last '/' or '\', or, in a path
+// with neither, its last ':' (C:name).  A ':' after a separator is a byte
+// of a name: /tmp/a:b names a:b in /tmp.  Null when the whole path is the
+// name.
+char *nameBoundary(const char *path) {
+  char *separator = FNLastSeparator(path, 0);
+  return separator != nullptr ? separator : const_cast<char *>(strrchr(path, ':'));
+}
+
 // Splits work (a copy of the path) into parts, which start empty.  The
 // directory part is formed only when wanted, since a bare drive needs the
 // fallback style.  False when a part would not fit.
 bool splitWork(char *work, const char *defaultExt, bool wantDirectory,
                FNStyleFn fallback, SplitParts *parts) {
-  char *separator = FNLastSeparator(work, 1);
+  char *separator = nameBoundary(work);
   if (separator != nullptr && wantDirectory) {
     size_t length = static_cast<size_t>(separator - work) + 1;
     memcpy(parts->directory, work, length);
@@ -131,10 +140,14 @@ char *FNParent(char *path) {
   if (separator[1] == '\0') {
     if (separator > path && separator[-1] == ':')
       return path; // a drive root
-    *separator = '\0';
+    // Trailing separators, however many, end the folder itself: a/b// is
+    // a/b, whose parent is a.  A root they leave (/, C:\) stays whole.
+    FNTrimSeparators(path);
     separator = FNLastSeparator(path, 0);
     if (separator == nullptr)
       return nullptr;
+    if (separator[1] == '\0')
+      return path;
   }
   *separator = '\0';
   return path;
@@ -173,7 +186,7 @@ char FNSharedStyle(const char *a, const char *b) {
 }
 
 int FNHasExtension(const char *path) {
-  const char *separator = FNLastSeparator(path, 1);
+  const char *separator = nameBoundary(path);
   const char *dot = strrchr(separator != nullptr ? separator + 1 : path, '.');
   return dot != nullptr && dot[1] != '\0';
 }
@@ -204,9 +217,11 @@ char *FNJoinWithStyle(char *out, const char *directory, const char *name,
   char style = FNSharedStyle(directory, name);
   if (style == 0)
     style = styleOf(fallback);
+  // What a name's last ':' ends is dropped (a drive: ab:cd gives cd), unless
+  // a separator comes before it, where the ':' is a byte of a name.
   const char *colon = strrchr(name, ':');
-  if (colon != nullptr)
-    name = colon + 1; // a drive of the name is dropped
+  if (colon != nullptr && strcspn(name, "/\\") > static_cast<size_t>(colon - name))
+    name = colon + 1;
   size_t directoryLength = strlen(directory);
   bool endsWithSeparator =
       directoryLength > 0 && FNIsSeparator(directory[directoryLength - 1]);
@@ -298,8 +313,9 @@ int FNNativeCopy(const char *source, char *destination) {
 }
 
 int FNIsAbsolute(const char *path) {
-  const char *colon = strchr(path, ':');
-  return FNIsSeparator(colon != nullptr ? colon[1] : path[0]);
+  // A ':' ends a drive only where no separator comes before it.
+  size_t prefix = strcspn(path, ":/\\");
+  return FNIsSeparator(path[prefix] == ':' ? path[prefix + 1] : path[0]);
 }
 
 const char *FNDirForm(const char *path, char *buffer) {

@@ -83,8 +83,12 @@ void *UTTableInsertAt(UTTable *table, void *position, const void *element) {
   size_t after = bytesOf(table, table->count - index);
   if (table->count + 1 < table->capacity) {
     char *at = table->begin + before;
+    // An element that lies in the moved part is read from where it moved.
+    uintptr_t from = reinterpret_cast<uintptr_t>(element);
+    if (from >= reinterpret_cast<uintptr_t>(at) && from < reinterpret_cast<uintptr_t>(table->end))
+      element = static_cast<const char *>(element) + size;
     memmove(at + size, at, after);
-    memcpy(at, element, size);
+    memmove(at, element, size);
     table->end += size;
     table->count++;
     return at;
@@ -118,7 +122,7 @@ void *UTTableFindOrInsert(UTTable *table, const void *element, int replace,
     int order = compare(element, at);
     if (order == 0) {
       if (replace)
-        memcpy(at, element, size);
+        memmove(at, element, size); // element may be at itself
       return at;
     }
     if (order < 0)

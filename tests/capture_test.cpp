@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,27 +142,120 @@ TEST_F(CaptureTest, MissingRecordLeavesNoCaptureOpen) {
   EXPECT_EQ(delivered[0].text, "straight");
 }
 
-// During the flush the capture is still open: the sink's own messages join
-// the text being delivered and go with it; those past the capture reach
-// the sink.
+// The capture is delivered as a route is: what the sink routes from inside
+// itself goes to the console after what the sink has written, whether past
+// the capture or not.
 void sinkThatRoutes(int flags, const char *text) {
   recordSink(flags, text);
   if (flags == 3) {
-    SYInfo("joined");
+    SYInfo("note: delivered");
     SYRoute(0x81, "past");
   }
 }
 
-TEST_F(CaptureTest, SinkMessagesDuringTheFlushStayInTheCapture) {
+TEST_F(CaptureTest, SinkMessagesDuringTheFlushGoToTheConsoleAfterIt) {
   SYBeginCapture();
-  SYInfo("held");
+  SYInfo("captured one");
   SYSetOutput(nullptr, sinkThatRoutes);
+  CaptureStderr();
   SYEndCapture();
-  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(GetCapturedStderr(), "note: delivered\npast\n");
+  ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].flags, 3);
-  EXPECT_EQ(delivered[1].flags, 0x81);
-  EXPECT_EQ(delivered[1].text, "past");
+  EXPECT_EQ(delivered[0].text, "captured one\n");
   EXPECT_EQ(CaptureRecord, nullptr);
+  EXPECT_EQ(RouteDepth, 0);
+}
+
+// ---- What a capture delivers, with and without it --------------------------
+
+// A sink that takes each line of a text as one message: it writes
+// "sink: line" to standard error and then, from inside itself, routes
+// "note: line" plainly or through a capture of its own.  Every message thus
+// reaches standard error, so the order of all of them can be read there.
+enum class Inner { none, route, capture };
+Inner innerRoute = Inner::none;
+
+void lineSink(int, const char *text) {
+  std::string all = text;
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('\n', start);
+    if (end == std::string::npos)
+      end = all.size();
+    std::string line = all.substr(start, end - start);
+    start = end + 1;
+    if (line.empty())
+      continue;
+    fprintf(stderr, "sink: %s\n", line.c_str());
+    std::string note = "note: " + line;
+    if (innerRoute == Inner::route) {
+      SYInfo(note.c_str());
+    } else if (innerRoute == Inner::capture) {
+      SYBeginCapture();
+      SYInfo(note.c_str());
+      SYEndCapture();
+    }
+  }
+}
+
+// The non-empty lines of text, one message each: a capture's text ends in a
+// newline, to which a console adds its own.
+std::vector<std::string> messagesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    if (end > start)
+      lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Runs steps ('(' opens a capture, ')' closes one, a word is SYInfo of it)
+// with or without the captures and gives the messages, in order.
+std::vector<std::string> deliveredBy(const std::vector<std::string> &steps, bool captures) {
+  SYSetOutput(nullptr, lineSink);
+  CaptureStderr();
+  for (const std::string &step : steps) {
+    if (step == "(" || step == ")") {
+      if (captures)
+        (step == "(" ? SYBeginCapture : SYEndCapture)();
+    } else {
+      SYInfo(step.c_str());
+    }
+  }
+  SYFlushCapture();
+  fflush(stderr);
+  return messagesOf(GetCapturedStderr());
+}
+
+TEST_F(CaptureTest, CaptureDeliversWhatTheSameRoutesDeliverWithoutIt) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"(", "captured one", ")"},
+      {"(", "a", "b", ")", "c"},
+      {"a", "(", "b", "(", "c", ")", "d", ")", "e"},
+      {"(", "a", "b"}, // still open: delivered by the last flush
+  };
+  for (Inner inner : {Inner::none, Inner::route, Inner::capture}) {
+    innerRoute = inner;
+    for (const std::vector<std::string> &steps : runs) {
+      std::string shown;
+      for (const std::string &step : steps)
+        shown += step + " ";
+      SCOPED_TRACE(::testing::Message() << "inner " << static_cast<int>(inner) << ": " << shown);
+      std::vector<std::string> plain = deliveredBy(steps, false);
+      EXPECT_EQ(deliveredBy(steps, true), plain);
+      EXPECT_EQ(plain.size(), (inner == Inner::none ? 1 : 2) *
+                                  static_cast<size_t>(std::count_if(
+                                      steps.begin(), steps.end(),
+                                      [](const std::string &s) { return s != "(" && s != ")"; })));
+      EXPECT_EQ(CaptureRecord, nullptr);
+      EXPECT_EQ(RouteDepth, 0);
+    }
+  }
+  innerRoute = Inner::none;
 }
 
 // A sink that closes or flushes the capture it is delivering must not end
@@ -220,6 +314,23 @@ TEST_F(CaptureTest, OpenCaptureIsDeliveredAtExit) {
         SYExit(0);
       },
       ExitedWithCode(0), "^10 one\ntwo\n\n50 $");
+}
+
+// The flush at exit delivers as any other: the sink's own note follows it.
+TEST_F(CaptureTest, OpenCaptureIsDeliveredAtExitWithWhatItsSinkRoutes) {
+  qvtest::FreshChildren fresh;
+  for (Inner inner : {Inner::route, Inner::capture}) {
+    SCOPED_TRACE(static_cast<int>(inner));
+    EXPECT_EXIT(
+        {
+          innerRoute = inner;
+          SYSetOutput(nullptr, lineSink);
+          SYBeginCapture();
+          SYInfo("captured one");
+          SYExit(0);
+        },
+        ExitedWithCode(0), "^sink: captured one\nnote: captured one\n\n?$");
+  }
 }
 
 int openCaptureDuringExit(int) {
@@ -354,6 +465,42 @@ TEST_F(IdentityTest, ExplicitApplicationNameIsKept) {
       "^\\[first\\|suite\\|bin/first\\.exe\\]"
       "\\[second\\|suite\\|bin/second\\.exe\\]"
       "\\[second\\|suite\\|bin/second\\.exe\\]$");
+}
+
+const char *currentPath() { return *SYProgramPathSlot(); }
+const char *(*const currentValues[])() = {SYProgramName, SYAppName, currentPath};
+
+// Each setter given each current value, its own included: the name a call
+// frees must not be the text it keeps (run under AddressSanitizer too).
+TEST_F(IdentityTest, EverySetterTakesEachCurrentValue) {
+  EXPECT_EXIT(
+      {
+        SYSetIdentity("bin/first.exe");
+        SYSetAppName("my.suite");
+        showIdentity();
+        for (auto value : currentValues) {
+          SYSetIdentity(value());
+          showIdentity();
+        }
+        for (auto value : currentValues) {
+          SYSetAppName(value());
+          showIdentity();
+        }
+        SYSetIdentity(SYAppName());
+        SYSetAppName("other");
+        SYSetIdentity("bin/last.exe");
+        showIdentity();
+        exit(0);
+      },
+      ExitedWithCode(0),
+      "^\\[first\\|my\\.suite\\|bin/first\\.exe\\]"
+      "\\[first\\|my\\.suite\\|first\\]"
+      "\\[my\\|my\\.suite\\|my\\.suite\\]"
+      "\\[my\\|my\\.suite\\|my\\.suite\\]"
+      "\\[my\\|my\\|my\\.suite\\]"
+      "\\[my\\|my\\|my\\.suite\\]"
+      "\\[my\\|my\\.suite\\|my\\.suite\\]"
+      "\\[last\\|other\\|bin/last\\.exe\\]$");
 }
 
 TEST_F(IdentityTest, PathEndingInASeparatorGivesAnEmptyName) {

@@ -18,6 +18,7 @@
 #include "support/failing_heap.h"
 #include "support/fake_system.h"
 #include "support/fresh_child.h"
+#include "support/fresh_locator.h"
 #include "support/host.h"
 #include "quorvel/paths.h"
 #include "support/temp_tree.h"
@@ -57,6 +58,7 @@ protected:
     qvtest::planHeap(qvtest::HeapPlan{});
   }
   void TearDown() override {
+    qvtest::startDirectoriesAfresh(); // forgets the copies released below
     qvtest::releaseLiveBlocks();
     PL = PLDefault;
     fakeVariables().clear();
@@ -105,6 +107,27 @@ TEST_F(HomeComputation, TakesHomeElseDriveAndPathElseBackslash) {
         variable.second.assign(variable.second.size(), '#');
       EXPECT_EQ(home, row.expected);
     }
+  }
+}
+
+// Computing the home directory text leaves DRFullPath's result alone, and a
+// text already copied is not copied again.
+TEST_F(HomeComputation, LeavesTheFullPathAndCopiesEachTextOnce) {
+  struct Row { Text home, drive, homePath; };
+  for (const Row &row : std::vector<Row>{{{}, "/x", "/y"}, {"/h", {}, {}}, {{}, "C:", "\\u"}}) {
+    SCOPED_TRACE(row.home.value_or("(unset)") + " | " + row.drive.value_or("(unset)"));
+    fakeVariables().clear();
+    setFake("HOME", row.home);
+    setFake("HOMEDRIVE", row.drive);
+    setFake("HOMEPATH", row.homePath);
+    const char *path = DRFullPath(nullptr, "some/file");
+    const std::string before = path;
+    const char *first = DRComputeHome();
+    EXPECT_EQ(path, before);
+    size_t blocks = qvtest::liveBlocks();
+    for (int call = 0; call < 3; call++)
+      EXPECT_EQ(DRComputeHome(), first);
+    EXPECT_EQ(qvtest::liveBlocks(), blocks);
   }
 }
 
@@ -342,6 +365,9 @@ TEST_F(DirectoryService, SamePathComparesFullFormsWithoutStyleAndCaseAsTheSystem
            {"a/./b", "a//b", 1},
            {"a", root_ + "/A", caseFolds},
            {"a", root_ + "/a", 1},
+           {root_, root_ + "/", 1}, // one folder spelled two ways
+           {"a/", "a", 1},
+           {"a//", root_ + "/a", 1},
            {"a", "b", 0},
            {"a/b", "a/b/c", 0},
            {std::string(FN_PATH_SIZE + 10, 'x'), std::string(FN_PATH_SIZE + 10, 'x'), 0},
@@ -375,6 +401,11 @@ TEST_F(DirectoryService, SamePathResolvesDrivesAndSharesOnWindows) {
            {"\\\\server\\share\\..\\x", "//SERVER/share/x", 1}, // a share is a root
            {"a.", "a", 1},                          // trailing dots and blanks go
            {"a ", "A", 1},
+           // Names compared as the file system compares them: every letter
+           // folded, not ASCII alone.
+           {"C:\\\xc3\x84rger\\x", "C:\\\xc3\xa4rger\\x", 1},
+           {"C:\\\xc3\x84rger\\x", "C:\\argerx", 0},
+           {root_ + "\\", root_, 1},
        }) {
     SCOPED_TRACE(row.a + " vs " + row.b);
     EXPECT_EQ(DRSamePath(row.a.c_str(), row.b.c_str()), row.same);

@@ -52,6 +52,7 @@ struct Answer {
 //   volume path serial name    what the system tells of that volume: the
 //          [remote]            serial identities give, its name unique on
 //                              the machine ("-": none), another machine's
+//   untold path                the file's identity cannot be had
 //   user owner | privileged    the user the process acts as | a set-user-ID run
 //   NAME=value                 a variable; in "PATH", '|' separates entries
 //   unanswered path REASON     every query of path fails as the system fails
@@ -153,6 +154,8 @@ void layOut(const std::vector<std::string> &lines) {
       const std::map<std::string, int> reasons = {
           {"EIO", EIO}, {"EOVERFLOW", EOVERFLOW}, {"ELOOP", ELOOP}};
       unansweredPaths[rest.substr(0, split)] = reasons.at(rest.substr(split + 1));
+    } else if (word == "untold") {
+      system.untoldIdentities.push_back(rest);
     } else {
       ADD_FAILURE() << "unknown line " << line;
     }
@@ -301,9 +304,13 @@ TEST_F(LocatorRules, StartPathFromArgvOrPath) {
        {"f /a/basefind.exe", "d /b/basefind.exe", inst, workHere,
         "PATH=/a|/b|/i/tools/pcb/bin"},
        "basefind", installed},
-      {"an empty entry is the working directory, the start made full against it",
-       {inst, "cwd /i/tools/pcb/bin", "PATH=|/nowhere"}, "basefind", installed},
-      {"an empty last entry: the working directory on POSIX, the root on the home platform",
+      // The home platform skips empty entries, as its command shell does:
+      // no entry holds the name, and the walk starts from the working
+      // directory itself.
+      {"an empty entry is the working directory on POSIX, the start made full against it",
+       {inst, "cwd /i/tools/pcb/bin", "PATH=|/nowhere"}, "basefind", installed,
+       Answer{"/i/tools", "bin"}},
+      {"an empty last entry: the working directory on POSIX, skipped on the home platform",
        {inst, "cwd /i/tools/pcb/bin", "PATH=/nowhere|"}, "basefind", installed,
        Answer{"/i/tools", "bin"}},
       {"no entry holds the name: no record either, the fallbacks",
@@ -908,6 +915,16 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
        {inst, workHere, "l /j/tools/kit/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
         "PATH=/j/tools/kit/bin", "self /i/tools/pcb/bin/basefind.exe"},
        "basefind", {"/j", "kit"}},
+      // An App Execution Alias cannot be opened: which file it stands for
+      // cannot be told, and the record decides.
+      {"a PATH find whose identity cannot be told: the record instead",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "untold /a/tools/kit/bin/basefind.exe",
+        "PATH=/a/tools/kit/bin", "self /i/tools/pcb/bin/basefind.exe"},
+       "basefind", installed},
+      {"... and taken when there is no record to ask",
+       {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "untold /a/tools/kit/bin/basefind.exe",
+        "PATH=/a/tools/kit/bin"},
+       "basefind", {"/a", "kit"}},
       {"a PATH find with no record to compare with is taken",
        {inst, workHere, "x /a/tools/kit/bin/basefind.exe", "PATH=/a/tools/kit/bin"},
        "basefind", {"/a", "kit"}},

@@ -21,6 +21,7 @@ TEST(PathCore, RootLength) {
            {"c:/", 3, 3},
            {"C:a", 0, 0},
            {"C:", 0, 0},
+           {"/:/a", 1, 1}, // a ':' after a separator ends no drive
            {"\\\\server\\share\\a", 15, 1},
            {"//server/share", 14, 1},
            {"\\\\server\\share\\", 15, 1},

@@ -86,6 +86,12 @@ TEST(Parent, CutsOneComponentInPlace) {
   for (const Row &row : std::vector<Row>{{"a/b/c", true, "a/b"},
                                          {"a\\b/c", true, "a\\b"},
                                          {"a/b/", true, "a"},
+                                         {"a/b//", true, "a"}, // the folder is a/b
+                                         {"a\\b\\/", true, "a"},
+                                         {"/a//", true, ""},
+                                         {"C:\\a\\\\", true, "C:"},
+                                         {"C:\\\\", true, "C:\\"},
+                                         {"//", true, "/"},
                                          {"/a", true, ""},
                                          {"C:\\a", true, "C:"},
                                          {"C:\\a\\", true, "C:"},
@@ -94,6 +100,7 @@ TEST(Parent, CutsOneComponentInPlace) {
                                          {"\\", true, "\\"},
                                          {"a", false, "a"},
                                          {"a/", false, "a"},
+                                         {"a//", false, "a"},
                                          {"C:a", false, "C:a"},
                                          {"", false, ""}}) {
     SCOPED_TRACE(row.path);
@@ -147,6 +154,10 @@ TEST(Split, FillsTheOutputsThatAreGiven) {
            {"a/b\\c", nullptr, 0, "a/b", "c", "c", ""},
            {"dir.d/name", nullptr, 0, "dir.d", "name", "name", ""},
            {"../x.y", nullptr, 0, "..", "x", "x.y", "y"},
+           // A ':' after a separator is a byte of the name.
+           {"/tmp/a:b.txt", nullptr, 0, "/tmp", "a:b", "a:b.txt", "txt"},
+           {"/home/u/x:1", nullptr, 0, "/home/u", "x:1", "x:1", ""},
+           {"C:\\d\\a:b", nullptr, 0, "C:\\d", "a:b", "a:b", ""},
            {"", nullptr, 0, "", "", "", ""},
        })
     expectSplit(row);
@@ -290,7 +301,10 @@ TEST(IsAbsolute, LooksAfterTheFirstColon) {
   for (const Row &row : std::vector<Row>{{"\\x", 1}, {"/x", 1}, {"C:\\x", 1},
                                          {"C:/x", 1}, {"C:x", 0}, {"x", 0},
                                          {"x/y", 0}, {"", 0}, {"C:", 0},
-                                         {"a:b:\\c", 0}}) {
+                                         {"a:b:\\c", 0},
+                                         // A ':' after a separator ends no drive.
+                                         {"/tmp/a:b", 1}, {"/home/u/x:1", 1},
+                                         {"\\a:b", 1}, {"a/b:\\c", 0}}) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(FNIsAbsolute(row.path), row.rooted);
   }
@@ -397,7 +411,7 @@ TEST(StyledCore, TakesTheGivenStyleOnlyWhenNoInputHasOne) {
       {splitStyled("C:file", slashes), "0 C:./|file"},
       {splitStyled("C:file", nullptr), "0 C:.|file"},
       {splitStyled("C:", backslashes), "0 C:.\\|"},
-      {splitStyled("D:\\x\\C:y", slashes), "0 D:\\x\\C:./|y"},
+      {splitStyled("D:\\x\\C:y", slashes), "0 D:\\x|C:y"},
       {splitStyled((std::string(FN_PATH_SIZE - 3, 'x') + ":").c_str(), slashes), "-1 |"},
       {splitStyled((std::string(FN_PATH_SIZE - 3, 'x') + ":").c_str(), nullptr),
        "0 " + std::string(FN_PATH_SIZE - 3, 'x') + ":.|"},
@@ -412,6 +426,8 @@ TEST(StyledCore, TakesTheGivenStyleOnlyWhenNoInputHasOne) {
       {joinStyled("C:\\a", "b", unasked), "C:\\a\\b"},
       {joinStyled("a/", "b", unasked), "a/b"},
       {joinStyled("a", "D:\\x", unasked), "a\\\\x"},
+      {joinStyled("a", "ab:cd", nullptr), "a/cd"},
+      {joinStyled("d", "x/a:b", unasked), "d/x/a:b"}, // a ':' in a name stays
       {composeStyled("out", backslashes), "out\\report.txt"},
       {composeStyled("out", slashes), "out/report.txt"},
       {composeStyled("out", nullptr), "out\\report.txt"},
@@ -478,7 +494,9 @@ const HomeStyledRow homeStyledRows[] = {
        char out[FN_PATH_SIZE];
        return std::string(FNCompose(out, "out", "report", "txt", nullptr));
      },
-     {"out\\report.txt", "out/report.txt", "out\\report.txt"}},
+     // With no style at all, the system's own separator.
+     {"out\\report.txt", "out/report.txt",
+      PLNativeSeparator == '/' ? "out/report.txt" : "out\\report.txt"}},
     {"DRHome", [] { return std::string(DRHome(nullptr)); },
      {"C:\\Users\\x", "/home/x", ""}},
 };

@@ -44,8 +44,7 @@ bool identityOf(const std::string &path, PLFileIdentity *id) {
 
 bool sameFile(const std::string &a, const std::string &b) {
   PLFileIdentity first{}, second{};
-  return identityOf(a, &first) && identityOf(b, &second) && first.volume == second.volume &&
-         first.index == second.index;
+  return identityOf(a, &first) && identityOf(b, &second) && PLSameFile(first, second);
 }
 
 // The answer of readLink: the target, or "-1" when path is no link.

@@ -53,8 +53,13 @@ TEST_F(BasefindTool, AnswersFromEveryWayOfStarting) {
        {"PATH=/nonexistent;{root}/inst/tools/pcb/bin/;/usr/bin"}, "", 0, "{root}/inst/share/pcb/x\n"},
       {"bare name gains .exe", "basefind", {"-t"}, {"PATH={root}/inst/tools/pcb/bin"}, "",
        0, "{root}/inst/tools/pcb\n"},
+      // On POSIX the empty entry is the working directory; the home
+      // platform skips it, as its command shell does, and the walk from the
+      // working directory, then the system's record, give the root as the
+      // system writes it.
       {"empty PATH entry is the working directory", "basefind", {"-t"},
-       {"PATH=/nonexistent;;/usr/bin"}, "inst/tools/pcb/bin", 0, "{root}/inst/tools/pcb\n"},
+       {"PATH=/nonexistent;;/usr/bin"}, "inst/tools/pcb/bin", 0,
+       qvtest::onWindows() ? "{winroot}\\inst\\tools\\pcb\n" : "{root}/inst/tools/pcb\n"},
       {"relative start path", "bin/basefind.exe", {"-t", "x"}, plainEnv, "inst/tools/pcb",
        0, "{root}/inst/tools/pcb/x\n"},
       {"relative path from the root", "tools/pcb/bin/basefind.exe", {}, plainEnv, "inst",

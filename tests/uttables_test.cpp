@@ -191,6 +191,33 @@ TEST_F(TableTest, InsertAtPutsTheElementBeforeThePosition) {
   }
 }
 
+// An element taken from the table itself is the value it had before the
+// insertion moved it: [10 20 30 40] with 20 put in front is [20 10 20 30 40].
+TEST_F(TableTest, InsertAtCopiesAnElementOfTheTableItselfAsItWas) {
+  struct Row {
+    int index, from;
+    std::vector<int> expected;
+  };
+  std::vector<Row> rows = {{0, 1, {20, 10, 20, 30, 40}},
+                           {0, 0, {10, 10, 20, 30, 40}},
+                           {1, 3, {10, 40, 20, 30, 40}},
+                           {2, 0, {10, 20, 10, 30, 40}},
+                           {4, 3, {10, 20, 30, 40, 40}},
+                           {3, 2, {10, 20, 30, 30, 40}}};
+  for (int capacity : {16, 5}) { // room to spare; the block moves
+    for (const Row &row : rows) {
+      SCOPED_TRACE(::testing::Message() << "capacity " << capacity << " index "
+                                        << row.index << " from " << row.from);
+      UTTable *table = tableOf(capacity, {10, 20, 30, 40});
+      void *at = UTTableInsertAt(table, table->begin + row.index * table->elementSize,
+                                 table->begin + row.from * table->elementSize);
+      EXPECT_EQ(at, table->begin + row.index * table->elementSize);
+      EXPECT_EQ(keys(table), row.expected);
+      expectConsistent(table);
+    }
+  }
+}
+
 TEST_F(TableTest, InsertAtRefusesAPositionOffTheElements) {
   UTTable *table = tableOf(8, {1, 2});
   Item item{9, 'n'};

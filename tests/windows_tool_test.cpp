@@ -143,6 +143,48 @@ TEST_F(WindowsTool, AShareIsARootTheWalkStopsAt) {
       << traced.err;
 }
 
+// "PATH" as the command shell reads it: an entry in double quotes is the
+// folder without them, and an empty entry, a trailing one included, is
+// skipped (never the current drive's root, "/basefind.exe").  The system's
+// record would give the same answers, so the trace shows which way each
+// was found.
+TEST_F(WindowsTool, ReadsPathAsTheCommandShellDoes) {
+  const std::string tool = "inst/tools/pcb/bin/basefind.exe";
+  struct Row {
+    ToolRow row;
+    std::vector<std::string> present, absent; // in the trace
+  };
+  const std::vector<Row> rows = {
+      {{"a quoted entry", "basefind", {"-t"},
+        {"PATH=\"{winroot}\\inst\\tools\\pcb\\bin\";C:\\other", "HOMEDRIVE=C:"}, "", 0,
+        "{winroot}\\inst\\tools\\pcb\n", "", tool},
+       {"PATH candidate \"{winroot}\\inst\\tools\\pcb\\bin/basefind.exe\": found",
+        "is the running program"},
+       {"system's record"}},
+      {{"a ';' inside quotes", "basefind", {"-t"},
+        {"PATH=C:\\nothing;\"{winroot}\\inst\\tools\\pcb\\bin;\"", "HOMEDRIVE=C:"}, "", 0,
+        "{winroot}\\inst\\tools\\pcb\n", "", tool},
+       {"PATH candidate \"{winroot}\\inst\\tools\\pcb\\bin;/basefind.exe\": not found"},
+       {}},
+      {{"empty entries, a trailing one", "basefind", {"-t"},
+        {"PATH=;C:\\nothing;;", "HOMEDRIVE=C:"}, "", 0, "{winroot}\\inst\\tools\\pcb\n", "",
+        tool},
+       {"PATH candidate \"C:\\nothing/basefind.exe\": not found",
+        "no PATH entry holds the program"},
+       {"PATH candidate \"/basefind.exe\"", "PATH candidate \"basefind.exe\""}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.row.what);
+    qvtest::RunResult traced = run(row.row, {"QUORVEL_TRACE=1"});
+    EXPECT_EQ(traced.out, expand(row.row.out));
+    EXPECT_EQ(traced.status, 0);
+    for (const std::string &line : row.present)
+      EXPECT_NE(traced.err.find(expand(line)), std::string::npos) << line << " in\n" << traced.err;
+    for (const std::string &line : row.absent)
+      EXPECT_EQ(traced.err.find(expand(line)), std::string::npos) << line << " in\n" << traced.err;
+  }
+}
+
 // Untidy start paths and "PATH" entries are made full before the walk, a
 // relative "MORENV" is read against the working directory, and a directory
 // is never a program.

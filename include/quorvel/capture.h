@@ -18,9 +18,13 @@ extern "C" {
 QUORVEL_EXPORT void SYBeginCapture(void);
 /* Closes one level; the last close flushes. */
 QUORVEL_EXPORT void SYEndCapture(void);
-/* Hands the collected text, if any, to SYSink with flags 3 and discards the
- * capture.  A flush or last close asked for by that sink call is left to
- * the running flush. */
+/* Takes the capture off, hands the collected text, if any, to SYSink with
+ * flags 3 as a route does (RouteDepth raised), and discards the record.
+ * What that sink routes from inside itself goes to SYDefaultSink, after
+ * what it has written, so every message reaches the output in order; a
+ * capture the sink opens and closes is delivered to SYDefaultSink too, and
+ * a flush or close it asks for of the capture being delivered finds none.
+ * The flush at exit is this call. */
 QUORVEL_EXPORT void SYFlushCapture(void);
 
 /* ---- Output hooks ------------------------------------------------------ */

@@ -21,12 +21,16 @@ extern "C" {
 
 /* Splits path into the outputs that are non-null; each must hold
  * FN_PATH_SIZE bytes and may be the path itself.  An output with no part
- * is empty.  defaultExt (may be null) is added to a name with no dot.
+ * is empty.  defaultExt (may be null) is added to a name with no dot.  The
+ * name follows the last '/' or '\', or in a path with neither, the last
+ * ':' (a drive); a ':' after a separator is a byte of the name, so the
+ * directory and the name put back together name the same file.
  *   C:\dir\file.txt => dir C:\dir, name file.txt, stem file, ext txt
  *   C:file          => dir C:.\ (with a '\' home directory text; C:. with
  *                      none), name file
  *   dir/            => dir dir; name, stem, ext empty
  *   a//b => dir a     /file => dir /     C:\file => dir C:\
+ *   /tmp/a:b.txt => dir /tmp, name a:b.txt, stem a:b, ext txt
  *   archive.tar.gz => stem archive.tar, ext gz     .. => stem .., ext empty
  *   foo, default exe  => name foo.exe, stem foo, ext exe
  *   foo., default exe => name foo., stem foo, ext empty
@@ -36,7 +40,9 @@ extern "C" {
 QUORVEL_EXPORT int FNSplit(const char *path, const char *defaultExt,
                            char *directory, char *stem, char *name,
                            char *extension);
-/* Joins directory and name (may be null) in one separator style:
+/* Joins directory and name (may be null) in one separator style, keeping
+ * of a name only what follows its last ':' when no separator comes before
+ * that ':' (ab:cd => cd; x/a:b stays whole):
  *   C:\a + b => C:\a\b   a/ + /b => a//b   C:\a + D:\x => C:\a\\x
  *   C: + x => C:\x (with a '\' home directory text)   a/b/ + "" => a/b
  * out must hold strlen(directory) + strlen(name) + 2 bytes and may be the
@@ -44,7 +50,8 @@ QUORVEL_EXPORT int FNSplit(const char *path, const char *defaultExt,
 QUORVEL_EXPORT char *FNJoin(char *out, const char *directory, const char *name);
 /* directory + stem + "." extension + tail, each may be null; a directory
  * not ending in '/', '\' or ':' gets a separator and is restyled (its own
- * style, else the home directory text's).  out must hold FN_PATH_SIZE bytes; a
+ * style, else the home directory text's, else the system's own: '/' on
+ * POSIX systems, where a '\' would be a byte of the name).  out must hold FN_PATH_SIZE bytes; a
  * result that does not fit gives the empty text.
  *   C:\out, report, txt => C:\out\report.txt   a/b, report, txt => a/b/report.txt
  *   C:, report, txt => C:report.txt            null, report, txt => report.txt */
@@ -70,7 +77,9 @@ QUORVEL_EXPORT extern char FullPathBuffer[FN_PATH_SIZE]; /* DRFullPath's default
 QUORVEL_EXPORT const char *DRInit(void);
 /* "HOME" as set (even empty); else "HOMEDRIVE" + "HOMEPATH"; else the
  * root in the system's style: "\" on Windows, "/" on POSIX systems.
- * The text stays valid for the process.  A home directory text of FN_PATH_SIZE or
+ * The text stays valid for the process; a text equal to the last one
+ * given is that same copy, so repeated calls take no more heap, and
+ * FullPathBuffer is left alone.  A home directory text of FN_PATH_SIZE or
  * more characters, or a composed one that cannot be copied to the heap,
  * is replaced by its separator style alone ("\", "/" or ""), which is all
  * it is used for. */
@@ -97,11 +106,13 @@ QUORVEL_EXPORT void DRSetHooks(DRChangeDirHook change, DRReadDirHook read);
 /* Changes the working directory through the hook or the system: 0 on
  * success. */
 QUORVEL_EXPORT int DRChange(const char *path);
-/* 1 when the full forms of a and b are equal without regard to separator,
- * and to case where the file system ignores it (Windows; on POSIX systems
- * README and Readme are two files), else 0 (also when either cannot be
- * formed).
- *   C:/Temp/x, c:\temp\X => 1 on Windows, 0 on POSIX */
+/* 1 when the full forms of a and b are equal without regard to separator
+ * or to a trailing separator (one folder spelled two ways), and compared
+ * as the file system compares names: on Windows ignoring case, every
+ * letter folded (Ärger, ärger), an 8.3 name made long; on POSIX systems
+ * byte for byte (README and Readme are two files).  Else 0 (also when
+ * either cannot be formed).
+ *   C:/Temp/x, c:\temp\X => 1 on Windows, 0 on POSIX    /tmp, /tmp/ => 1 */
 QUORVEL_EXPORT int DRSamePath(const char *a, const char *b);
 
 /* ---- File tests -------------------------------------------------------- */

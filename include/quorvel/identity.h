@@ -11,7 +11,9 @@ extern "C" {
 
 /* Program name := heap copy of the path's stem (an earlier copy is
  * released), application name := the same when it is empty, program path
- * := path itself (the caller keeps it alive).
+ * := path itself (the caller keeps it alive), or a copy of it when path is
+ * SYProgramName() or SYAppName(), texts a setter frees: each setter takes
+ * each current value, its own included.
  *   C:\suite\bin\tool.exe => tool      bin/ => ""
  * A null path, or one of FN_PATH_SIZE characters or more, changes nothing;
  * a copy that cannot be allocated leaves that name as it was.  The program

@@ -34,9 +34,10 @@ QUORVEL_EXPORT char *FNSetSeparators(char *text, char style);
 QUORVEL_EXPORT char *FNLastSeparator(const char *text, int countColon);
 /*   a// => a    C:\ => C:\    / => /   ; gives text */
 QUORVEL_EXPORT char *FNTrimSeparators(char *text);
-/* Cuts one component in place:
- *   a/b/c => a/b   a/b/ => a   /a => ""   C:\a => C:   C:\ => C:\   / => /
- *   a => null   a/ => null (text becomes a) */
+/* Cuts one component in place; trailing separators, however many, end the
+ * folder itself:
+ *   a/b/c => a/b   a/b/ => a   a/b// => a   /a => ""   C:\a => C:   C:\ => C:\
+ *   / => /   // => /   a => null   a/ and a// => null (text becomes a) */
 QUORVEL_EXPORT char *FNParent(char *path);
 /* Copies the texts, ended by a null pointer, one after another into out;
  * out must hold them all, and only the first text may lie in out.
@@ -65,7 +66,9 @@ QUORVEL_EXPORT char *FNForwardSlashes(char *text);
 /* When both are non-null, destination = source with every separator the
  * system's own: '\' on Windows, '/' on POSIX systems.  Gives 1. */
 QUORVEL_EXPORT int FNNativeCopy(const char *source, char *destination);
-/*   \x /x C:\x => 1    C:x x => 0 */
+/* Rooted: a separator first, or after a drive.  A ':' ends a drive only
+ * where no separator comes before it: after one it is a byte of a name.
+ *   \x /x C:\x /tmp/a:b \a:b => 1    C:x x a/b:\c => 0 */
 QUORVEL_EXPORT int FNIsAbsolute(const char *path);
 /* A form fit for a status query on a directory; buffer holds
  * FN_DIRFORM_SIZE bytes.   dir\ => dir   dir\\ => dir\   C:\ => C:\

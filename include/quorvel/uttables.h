@@ -32,7 +32,9 @@ QUORVEL_EXPORT UTTable *UTTableNew(int elementSize, int capacity);
 
 /* Copies the element in at position (an element boundary from begin to end
  * inclusive) and gives where it now lies, valid until the next call that
- * can move the block.  The insertion that would fill the block doubles it.
+ * can move the block.  The element may lie in the table itself: the value
+ * it had before the call is inserted ([10 20 30 40], 20 put first =>
+ * [20 10 20 30 40]).  The insertion that would fill the block doubles it.
  * Null when position is not such a boundary or the larger block cannot be
  * had; the table is then unchanged (count, capacity, block, contents). */
 QUORVEL_EXPORT void *UTTableInsertAt(UTTable *table, void *position,

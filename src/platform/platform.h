@@ -44,12 +44,22 @@
 namespace quorvel::internal {
 
 /* Which file a path names, links followed: two paths name the same file
- * when both fields are equal.  Device and inode on POSIX; the volume's
- * serial number and the file index on Windows. */
+ * when all fields are equal (PLSameFile).  Device and inode on POSIX; the
+ * volume's serial number and the 128-bit file id on Windows.  All zero:
+ * the identity cannot be told. */
 struct PLFileIdentity {
-  unsigned long long volume; /* the file system that holds the file */
-  unsigned long long index;  /* the file within it */
+  unsigned long long volume;    /* the file system that holds the file */
+  unsigned long long index;     /* the file within it */
+  unsigned long long indexHigh; /* the upper half of a 128-bit file id; 0 elsewhere */
 };
+
+inline bool PLSameFile(const PLFileIdentity &a, const PLFileIdentity &b) {
+  return a.volume == b.volume && a.index == b.index && a.indexHigh == b.indexHigh;
+}
+
+inline bool PLIdentityKnown(const PLFileIdentity &id) {
+  return id.volume != 0 || id.index != 0 || id.indexHigh != 0;
+}
 
 /* Who owns a file, as the locator's trust rule compares owners: two files
  * have one owner when the names are equal.  "uid N" on POSIX; the owner's
@@ -175,6 +185,8 @@ using quorvel::internal::PL;
 using quorvel::internal::PLCalls;
 using quorvel::internal::PLDefault;
 using quorvel::internal::PLFileIdentity;
+using quorvel::internal::PLIdentityKnown;
+using quorvel::internal::PLSameFile;
 using quorvel::internal::PLOwner;
 using quorvel::internal::PLShareRoots;
 using quorvel::internal::PLLargestExitStatus;

@@ -7,8 +7,8 @@
  *
  *  1. "PATH" entries are separated by ':' (';' on the home platform).  An
  *     empty entry anywhere in the list, the last one included, is the
- *     working directory, as POSIX defines it (on the home platform the last
- *     entry always gets "/" and the name).  A bare name is looked for as
+ *     working directory, as POSIX defines it (the home platform skips it,
+ *     windows.cpp decision 13).  A bare name is looked for as
  *     written first, in entry order, as a POSIX shell looks for it (such as
  *     an installed link <prefix>/bin/basefind), and with ".exe" added only
  *     when no entry holds it (installation.cpp, rule 1).
@@ -341,6 +341,7 @@ int posixProgramPath(char *, size_t) { return -1; }
 void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->volume = static_cast<unsigned long long>(status.st_dev);
   id->index = static_cast<unsigned long long>(status.st_ino);
+  id->indexHigh = 0;
 }
 
 /* Decision 14. */

@@ -53,8 +53,11 @@
  *  6. The calls that need a file's handle (its identity, its reparse data,
  *     its final path) open it with CreateFileW, sharing it with every
  *     other user and with FILE_FLAG_BACKUP_SEMANTICS so that a folder
- *     opens too; the identity is the volume serial number and the file
- *     index of GetFileInformationByHandle.
+ *     opens too; the identity is the volume serial number of
+ *     GetFileInformationByHandle (as ownerlessVolume numbers volumes,
+ *     decision 9) and the 128-bit file id of FILE_ID_INFO, which stays
+ *     unique on ReFS, where the 64-bit file index need not; where the
+ *     system gives no FILE_ID_INFO, the file index.
  *  7. The system's record of the running program is GetModuleFileNameW,
  *     asked with a buffer that grows until the name fits, converted to
  *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
@@ -121,6 +124,16 @@
  *     folds a drive that is not ready and most device errors into EACCES,
  *     so those still read as no file.  Long paths (decision 5) and link
  *     reads give -1 for every failure.
+ * 16. "PATH" is read as the command shell (cmd.exe) reads it: entries are
+ *     separated by ';' outside double quotes, the quotes are no part of
+ *     the folder's name ("C:\suitein", as installers write an entry with
+ *     a ';' or a blank), and an empty entry, a trailing one included, is
+ *     skipped (installation.cpp, rule 1).
+ * 17. File names are compared as the file system compares them: each path
+ *     made long where it exists (an 8.3 name is the same file as its long
+ *     form), then CompareStringOrdinal over UTF-16 ignoring case, which
+ *     folds every letter (Ä and ä), not ASCII alone.  A text that is not
+ *     valid UTF-8 is compared by the runtime's _stricmp.
  */
 #include "platform/platform.h"
 
@@ -395,10 +408,21 @@ HANDLE openForQuery(const char *path, DWORD flags, DWORD access = 0) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
-void identityOf(const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
+/* Decision 6: the identity of file, whose information is given. */
+void identityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
   id->volume = information.dwVolumeSerialNumber;
+  FILE_ID_INFO wide;
+  if (GetFileInformationByHandleEx(file, FileIdInfo, &wide, sizeof wide)) {
+    unsigned long long halves[2];
+    static_assert(sizeof halves == sizeof wide.FileId.Identifier, "a 128-bit file id");
+    memcpy(halves, wide.FileId.Identifier, sizeof halves);
+    id->index = halves[0];
+    id->indexHigh = halves[1];
+    return;
+  }
   id->index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 |
               information.nFileIndexLow;
+  id->indexHigh = 0;
 }
 
 /* Decision 6. */
@@ -408,11 +432,10 @@ int windowsFileIdentity(const char *path, PLFileIdentity *id) {
     return -1;
   BY_HANDLE_FILE_INFORMATION information;
   BOOL known = GetFileInformationByHandle(file, &information);
+  if (known)
+    identityOf(file, information, id);
   CloseHandle(file);
-  if (!known)
-    return -1;
-  identityOf(information, id);
-  return 0;
+  return known ? 0 : -1;
 }
 
 /* The reparse data of symbolic links and mount points, as the system
@@ -500,6 +523,27 @@ void withoutTrailingSeparator(wchar_t *path) {
 
 bool sameText(const wchar_t *a, const wchar_t *b) {
   return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+/* Decision 17: path (UTF-8) in UTF-16, made long where it exists, in out
+ * (widePathSize units); false when it is not valid UTF-8 or does not fit. */
+bool longWide(const char *path, wchar_t *out) {
+  wchar_t wide[widePathSize];
+  if (!toWide(path, wide, widePathSize))
+    return false;
+  DWORD length = GetLongPathNameW(wide, out, widePathSize);
+  if (length == 0 || length >= widePathSize)
+    wmemcpy(out, wide, wcslen(wide) + 1);
+  return true;
+}
+
+/* Decision 17. */
+int windowsCompareFileNames(const char *a, const char *b) {
+  wchar_t wideA[widePathSize], wideB[widePathSize];
+  if (!longWide(a, wideA) || !longWide(b, wideB))
+    return _stricmp(a, b);
+  int order = CompareStringOrdinal(wideA, -1, wideB, -1, TRUE);
+  return order == CSTR_EQUAL ? 0 : order == CSTR_LESS_THAN ? -1 : 1;
 }
 
 /* Decision 4: the final path of file, in target, when it is not the
@@ -753,11 +797,12 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
     ownerOfHandle(file, owner);
   BY_HANDLE_FILE_INFORMATION information;
   bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+  bool reparse = known && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (known && !reparse)
+    identityOf(file, information, id);
   if (file != INVALID_HANDLE_VALUE)
     CloseHandle(file);
-  if (known && !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    identityOf(information, id);
-  else if (windowsFileIdentity(path, id) != 0)
+  if ((!known || reparse) && windowsFileIdentity(path, id) != 0)
     *id = PLFileIdentity{};
   return 0;
 }
@@ -838,9 +883,7 @@ int windowsMessageBox(const char *text, const char *caption, unsigned style) {
 
 namespace quorvel::internal {
 
-/* Entries of "PATH" are separated by ';'; the last entry always gets "/"
- * and the name, and only an empty entry before it is the current
- * directory. */
+/* Decision 16. */
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
@@ -871,7 +914,7 @@ static constexpr PLCalls windowsCalls = {
     .fullPath = windowsFullPath,
     .workingDir = windowsWorkingDir,
     .changeDir = windowsChangeDir,
-    .compareFileNames = _stricmp,
+    .compareFileNames = windowsCompareFileNames, /* decision 17 */
     .environment = windowsEnvironment,
     .streamDescriptor = windowsStreamDescriptor,
     .messageBox = windowsMessageBox,

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "path_core.h"
@@ -182,9 +183,11 @@ int fakeProgramPath(char *out, size_t size) {
 // The file the kernel reaches by path, numbered by its place in the tree.
 int identityReached(const std::string &path, PLFileIdentity *id) {
   FakeLookup found = fakeLookUp(path, true);
-  if (!found.found)
+  if (!found.found || std::find(files.untoldIdentities.begin(), files.untoldIdentities.end(),
+                                found.path) != files.untoldIdentities.end())
     return -1;
   id->volume = fakeVolumeOf(found.path);
+  id->indexHigh = 0;
   id->index = found.path == "/" ? 1
                                 : 2 + static_cast<unsigned long long>(std::distance(
                                           files.entries.begin(), files.entries.find(found.path)));

@@ -79,6 +79,9 @@ struct FakeSystem {
   std::map<std::string, Volume> volumes;
   unsigned long long mainVolume = 7; // the serial of the volume that holds every other entry
   std::map<std::string, std::string> environment; // a missing name is unset
+  // Files whose identity cannot be had (an App Execution Alias, which the
+  // system cannot open); their status can.
+  std::vector<std::string> untoldIdentities;
 };
 
 // The one fake system.
