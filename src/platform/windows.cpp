@@ -126,7 +126,7 @@
  *     reads give -1 for every failure.
  * 16. "PATH" is read as the command shell (cmd.exe) reads it: entries are
  *     separated by ';' outside double quotes, the quotes are no part of
- *     the folder's name ("C:\suitein", as installers write an entry with
+ *     the folder's name ("C:\suite\bin", as installers write an entry with
  *     a ';' or a blank), and an empty entry, a trailing one included, is
  *     skipped (installation.cpp, rule 1).
  * 17. File names are compared as the file system compares them: each path
