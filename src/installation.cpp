@@ -642,9 +642,9 @@ const PassOverHint passOverHints[] = {
      "with QUORVEL_INSTALL_DIR=<type directory>",
      "have an administrator install the program on a volume of this machine"},
     {"everyone may write to it and remove or replace what it holds",
-     "install under folders only their owners may change (a shared scratch folder needs the "
-     "sticky bit, chmod +t, as /tmp has), or choose the installation you mean with "
-     "QUORVEL_INSTALL_DIR=<type directory>",
+     "install under folders only their owners may change (a folder every user shares must "
+     "let only owners remove what it holds, as the sticky bit, chmod +t, does on /tmp), or "
+     "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>",
      "have an administrator take write access from everyone on that folder, or set its sticky "
      "bit"},
     {"everyone may write to it",

@@ -262,9 +262,9 @@ const std::string unansweredHint =
     "way, a failing disk or network share): mend that, or start the program by a path that "
     "avoids it\n";
 const std::string openFolderHint =
-    "hint: install under folders only their owners may change (a shared scratch folder needs "
-    "the sticky bit, chmod +t, as /tmp has), or choose the installation you mean with "
-    "QUORVEL_INSTALL_DIR=<type directory>\n";
+    "hint: install under folders only their owners may change (a folder every user shares "
+    "must let only owners remove what it holds, as the sticky bit, chmod +t, does on /tmp), or "
+    "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
 const std::string writeHint =
     "hint: take write access from everyone on that folder or install elsewhere, or choose the "
     "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
