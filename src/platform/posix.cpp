@@ -8,7 +8,7 @@
  *  1. "PATH" entries are separated by ':' (';' on the home platform).  An
  *     empty entry anywhere in the list, the last one included, is the
  *     working directory, as POSIX defines it (the home platform skips it,
- *     windows.cpp decision 13).  A bare name is looked for as
+ *     windows.cpp decision 16).  A bare name is looked for as
  *     written first, in entry order, as a POSIX shell looks for it (such as
  *     an installed link <prefix>/bin/basefind), and with ".exe" added only
  *     when no entry holds it (installation.cpp, rule 1).
