@@ -28,13 +28,8 @@ if [ "$kind" = owners ] && [ "$(id -u)" -ne 0 ]; then
   echo "skipped: giving a file to another user of the host needs the superuser"
   exit 77
 fi
-letter=
-for candidate in q r s t u v w x y; do
-  if [ ! -e "$WINEPREFIX/dosdevices/$candidate:" ] && [ ! -L "$WINEPREFIX/dosdevices/$candidate:" ]; then
-    letter=$candidate
-    break
-  fi
-done
+. "$(dirname "$0")/wine_drive.sh"
+letter=$(wine_free_drive)
 if [ -z "$letter" ]; then
   echo "skipped: no free drive letter in the prefix"
   exit 77
