@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "path_core.h"
+#include "paths/path_core.h"
 #include "support/failing_heap.h"
 #include "support/fake_system.h"
 #include "support/fresh_locator.h"

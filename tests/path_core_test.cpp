@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "path_core.h"
+#include "paths/path_core.h"
 
 namespace {
 

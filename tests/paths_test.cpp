@@ -13,7 +13,7 @@
 #include "support/environment.h"
 #include "support/fresh_child.h"
 #include "support/host.h"
-#include "path_texts_internal.h"
+#include "paths/path_texts_internal.h"
 #include "quorvel/paths.h"
 
 namespace {

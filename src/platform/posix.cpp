@@ -100,7 +100,7 @@
  */
 #include "platform/platform.h"
 
-#include "path_core.h"
+#include "paths/path_core.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "path_core.h"
+#include "paths/path_core.h"
 #include "support/text.h"
 
 namespace qvtest {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "directories_internal.h"
+#include "paths/directories_internal.h"
 #include "quorvel/locator.h"
 #include "quorvel/paths.h"
 #include "support/failing_heap.h"

@@ -14,8 +14,8 @@
 #include <string.h>
 
 #include "platform/platform.h"
-#include "status_internal.h"
-#include "textcopy.h"
+#include "runtime/status_internal.h"
+#include "runtime/textcopy.h"
 
 /* ---- State ------------------------------------------------------------- */
 

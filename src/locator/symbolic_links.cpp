@@ -1,16 +1,16 @@
 /* symbolic_links.cpp - following a path's symbolic links one hop at a
  * time, as the system reads them (symbolic_links.h). */
-#include "symbolic_links.h"
+#include "locator/symbolic_links.h"
 
 #include <errno.h>
 #include <string.h>
 
-#include "directories_internal.h"
-#include "path_core.h"
+#include "paths/directories_internal.h"
+#include "paths/path_core.h"
 #include "quorvel/directories.h"
 #include "quorvel/path_texts.h"
-#include "textcopy.h"
-#include "trace.h"
+#include "runtime/textcopy.h"
+#include "locator/trace.h"
 
 namespace {
 

@@ -116,18 +116,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "directories_internal.h"
-#include "installation_values_internal.h"
-#include "path_core.h"
-#include "path_texts_internal.h"
+#include "paths/directories_internal.h"
+#include "locator/installation_values_internal.h"
+#include "paths/path_core.h"
+#include "paths/path_texts_internal.h"
 #include "platform/platform.h"
 #include "quorvel/directories.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
-#include "search_path.h"
-#include "symbolic_links.h"
-#include "textcopy.h"
-#include "trace.h"
+#include "locator/search_path.h"
+#include "locator/symbolic_links.h"
+#include "runtime/textcopy.h"
+#include "locator/trace.h"
 
 /* ---- State ------------------------------------------------------------- */
 

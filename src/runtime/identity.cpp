@@ -3,11 +3,11 @@
  * the program path. */
 #include "quorvel/identity.h"
 
-#include "path_texts_internal.h"
+#include "paths/path_texts_internal.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
-#include "status_internal.h"
-#include "textcopy.h"
+#include "runtime/status_internal.h"
+#include "runtime/textcopy.h"
 
 /* ---- State ------------------------------------------------------------- */
 

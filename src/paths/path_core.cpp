@@ -1,6 +1,6 @@
 // path_core.cpp - what a path is, as text: roots, tidiness, one component
 // up, lexical resolution, the plain form of a \\?\ path.
-#include "path_core.h"
+#include "paths/path_core.h"
 
 #include <string.h>
 

@@ -3,20 +3,20 @@
  *
  * Sections: state; setting the values; builders.
  */
-#include "installation_values_internal.h"
+#include "locator/installation_values_internal.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "path_core.h"
+#include "paths/path_core.h"
 #include "platform/platform.h"
 #include "quorvel/directories.h"
 #include "quorvel/installation_values.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
-#include "search_path.h"
-#include "textcopy.h"
-#include "trace.h"
+#include "locator/search_path.h"
+#include "runtime/textcopy.h"
+#include "locator/trace.h"
 
 /* ---- State ------------------------------------------------------------- */
 

@@ -2,16 +2,16 @@
  *
  * Sections: state; writing a line.
  */
-#include "trace.h"
+#include "locator/trace.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "path_texts_internal.h"
+#include "paths/path_texts_internal.h"
 #include "platform/platform.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
-#include "textcopy.h"
+#include "runtime/textcopy.h"
 
 /* ---- State ------------------------------------------------------------- */
 

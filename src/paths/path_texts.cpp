@@ -9,10 +9,10 @@
 #include <stdarg.h>
 #include <string.h>
 
-#include "path_core.h"
-#include "path_texts_internal.h"
+#include "paths/path_core.h"
+#include "paths/path_texts_internal.h"
 #include "platform/platform.h"
-#include "textcopy.h"
+#include "runtime/textcopy.h"
 
 /* ---- Helpers ----------------------------------------------------------- */
 

@@ -9,7 +9,7 @@
 #ifndef QUORVEL_SYMBOLIC_LINKS_H
 #define QUORVEL_SYMBOLIC_LINKS_H
 
-#include "search_path.h"
+#include "locator/search_path.h"
 
 namespace quorvel::internal {
 

@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "quorvel/exit_handlers.h"
 #include "quorvel/status.h"
-#include "status_internal.h"
+#include "runtime/status_internal.h"
 
 /* ---- State ------------------------------------------------------------- */
 

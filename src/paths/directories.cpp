@@ -10,13 +10,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "directories_internal.h"
-#include "path_core.h"
-#include "path_texts_internal.h"
+#include "paths/directories_internal.h"
+#include "paths/path_core.h"
+#include "paths/path_texts_internal.h"
 #include "platform/platform.h"
 #include "quorvel/path_texts.h"
 #include "quorvel/status.h"
-#include "textcopy.h"
+#include "runtime/textcopy.h"
 
 /* ---- State ------------------------------------------------------------- */
 
