@@ -32,29 +32,53 @@ extern "C" {
 /* ---- Finding the installation ------------------------------------------ */
 
 /* Finds the installation from a program's start path (argv[0]) and sets
- * the directory values, by the search's rules (numbered and stated in
- * full at the top of installation.cpp): the start path, or the program
- * found for a bare name in "PATH"; a walk up from it probing each
- * directory for basefind.exe and pcb\bin\basefind.exe; a hit taken only
- * when its owners are trusted; links followed outside an installation's
- * layout; the system's record of the running program when that route
- * finds nothing; else "QUORVEL_INSTALL_DIR", "MORENV" or the working
- * directory.  A privileged program (set-user-ID, file capabilities) takes
- * only the system's record and reads none of those variables.  A null or
- * empty name, an unset "PATH", an input longer than the locator's buffers,
- * or a privileged program with no trusted installation prints a message
- * and ends the process with status 2.  A hit passed over by the trust rule
- * is named on standard error.  With "QUORVEL_TRACE" set and not empty,
- * each step is written to standard error (trace.h).  Gives 0.
+ * the directory values, by the search's rules (listed at the top of
+ * src/locator/installation.cpp, and in docs/locating.md): the start path,
+ * or the program found for a bare name in "PATH"; a walk up from it
+ * probing each directory for basefind.exe and pcb\bin\basefind.exe; a hit
+ * taken only when its owners are trusted; links followed outside an
+ * installation's layout; the system's record of the running program when
+ * that route finds nothing; else "QUORVEL_INSTALL_DIR", "MORENV" or the
+ * working directory.  A privileged program (set-user-ID, file
+ * capabilities) takes only the system's record and reads none of those
+ * variables.  A null or empty name, an unset "PATH", an input longer than
+ * the locator's buffers, a probe the system cannot answer, or a search
+ * that ends with nothing it may take prints why and ends the process with
+ * status 2 (1 for a root that cannot be made absolute).  A hit passed over
+ * by the trust rule is named on standard error.  With "QUORVEL_TRACE" set
+ * and not empty, each step is written to standard error.  Gives 0.
  *   /i/tools/pcb/bin/basefind.exe => kelType pcb, kelRoot /i
  *   basefind (found as /i/tools/pcb/bin/basefind.exe in "PATH") => the same
  *   /i/tools/cad/../pcb/bin/basefind.exe => the same */
 QUORVEL_EXPORT int INRegisterProgram(const char *name);
 /* The same search from the program's path ("." when no program file was
- * found), without "PATH" and without the system's record.  A root that
- * cannot be made absolute prints a message and ends the process with
- * status 1. */
+ * found), without "PATH" and without the system's record; its refusals
+ * end the process as INRegisterProgram's do. */
 QUORVEL_EXPORT void INFindInstallation(const char *path);
+
+/* The size of each text of an INInstallation, its terminating zero
+ * included: every value the search gives fits. */
+#define IN_VALUE_SIZE 512
+
+/* The five values of one installation, as a caller's own record: its
+ * texts are its own arrays, valid as long as the record is. */
+typedef struct INInstallation {
+  char root[IN_VALUE_SIZE];   /* the absolute installation root */
+  char share[IN_VALUE_SIZE];  /* root/share/type */
+  char tools[IN_VALUE_SIZE];  /* root/tools/type */
+  char rshare[IN_VALUE_SIZE]; /* share/type, relative */
+  char type[IN_VALUE_SIZE];   /* the type directory's name */
+} INInstallation;
+
+/* INRegisterProgram's search from startPath (argv[0] as it takes it, a
+ * bare name looked up in "PATH"), into *out: 0 with the five values set;
+ * -1, *out untouched, after the reason is said (through SYRoute: on
+ * standard error, or in a box for a program without a console).  It
+ * never ends the process and never changes kelRoot .. kelType, so it may
+ * be called as often as wanted, before or after INRegisterProgram.
+ *   /i/tools/pcb/bin/basefind.exe => root /i, share /i/share/pcb,
+ *     tools /i/tools/pcb, rshare share/pcb, type pcb */
+QUORVEL_EXPORT int INLocate(const char *startPath, INInstallation *out);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */
 QUORVEL_EXPORT void INFatal(const char *message);

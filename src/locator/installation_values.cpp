@@ -1,7 +1,7 @@
 /* installation_values.cpp - the five directory values of the installation
  * found, and the path builders over them (installation.h).
  *
- * Sections: state; setting the values; builders.
+ * Sections: state; making and setting the values; builders.
  */
 #include "locator/installation_values_internal.h"
 
@@ -50,44 +50,47 @@ void listingValues(const char *values[5]) {
     values[i] = set[i] != nullptr ? set[i] : "";
 }
 
-/* Joins the root, tree ("share" or "tools") and the type into out. */
-void joinTree(char *out, const char *tree) {
+/* Joins root, tree ("share" or "tools") and type into out (INSearchLimit
+ * bytes). */
+void joinTree(char *out, const char *root, const char *tree, const char *type) {
   char work[INSearchLimit];
-  FNJoin(work, kelRoot, tree);
-  FNJoin(out, work, kelType);
+  FNJoin(work, root, tree);
+  FNJoin(out, work, type);
 }
 
 } // namespace
 
-/* ---- Setting the values ------------------------------------------------ */
+/* ---- Making and setting the values ------------------------------------- */
 
-void quorvel::internal::INSetValues(const char *type, const char *root) {
-  kelType = heapCopy(type);
-  kelRoot = heapCopy(DRFullPath(nullptr, root));
-  if (kelRoot == nullptr || kelType == nullptr)
-    return; /* out of memory: the builders find no base and give null */
+bool quorvel::internal::INMakeValues(const char *type, const char *root, INInstallation *out,
+                                     INRefusal *refusal) {
+  const char *full = DRFullPath(nullptr, root);
   /* DRFullPath gives its input back when the working directory cannot be
    * read or the full path does not fit: a relative root names no place. */
-  if (!FNIsRooted(kelRoot)) {
-    fputs("The installation root cannot be made absolute.\n", stderr);
-    SYExit(1);
-    return;
-  }
-  if (strlen(kelRoot) + strlen("share") + strlen(kelType) + 3 > INSearchLimit) {
-    INRefuseTooLong("The installation root");
-    return;
-  }
-  char joined[INSearchLimit];
-  joinTree(joined, "share");
-  kelShare = heapCopy(joined);
-  joinTree(joined, "tools");
-  kelTools = heapCopy(joined);
-  FNJoin(joined, "share", kelType);
-  kelRShare = heapCopy(joined);
-  const char *values[5];
-  listingValues(values);
+  if (!FNIsRooted(full))
+    return INRefuse(refusal, INRefusalKind::relativeRoot);
+  if (strlen(full) + strlen("share") + strlen(type) + 3 > INSearchLimit)
+    return INRefuse(refusal, INRefusalKind::tooLong, "The installation root");
+  static_assert(IN_VALUE_SIZE >= INSearchLimit, "every value fits its field");
+  strcpy(out->type, type);
+  strcpy(out->root, full);
+  joinTree(out->share, out->root, "share", type);
+  joinTree(out->tools, out->root, "tools", type);
+  FNJoin(out->rshare, "share", type);
+  const char *values[] = {out->share, out->rshare, out->tools, out->root, out->type};
   for (int i = 0; i < 5; i++)
     TRSay(listingLabels[i], values[i], nullptr);
+  return true;
+}
+
+void quorvel::internal::INSetValues(const INInstallation &values) {
+  kelType = heapCopy(values.type);
+  kelRoot = heapCopy(values.root);
+  if (kelRoot == nullptr || kelType == nullptr)
+    return; /* out of memory: the builders find no base and give null */
+  kelShare = heapCopy(values.share);
+  kelTools = heapCopy(values.tools);
+  kelRShare = heapCopy(values.rshare);
 }
 
 /* ---- Builders ---------------------------------------------------------- */

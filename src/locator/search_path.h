@@ -1,5 +1,4 @@
-/* search_path.h - the buffer the installation search walks a path in, and
- * the refusal of a path that does not fit it.
+/* search_path.h - the buffer the installation search walks a path in.
  *
  * A path the search takes (a start path, a link's result, a fallback
  * value) is shorter than INSearchLimit bytes; its buffer has room after it
@@ -12,6 +11,9 @@
 #define QUORVEL_SEARCH_PATH_H
 
 #include <stddef.h>
+
+#include "locator/refusal.h"
+#include "runtime/textcopy.h"
 
 namespace quorvel::internal {
 
@@ -27,29 +29,17 @@ struct INSearchPath {
 };
 
 /* Copies text into path when it is shorter than INSearchLimit; else
- * refuses it (INRefuseTooLong, what naming it) and gives false. */
-bool INTakePath(INSearchPath *path, const char *text, const char *what);
-
-/* "<what> is too long to search for the installation." on standard error,
- * and the start-up status 2: an input beyond the search's buffers is
- * refused, never cut, as a cut path would name another place.  Returns
- * only while exit handlers run; the caller then gives the search up. */
-void INRefuseTooLong(const char *what);
-
-/* "cannot probe "<path>": <the system's reason>" on standard error and in
- * the trace, and the start-up status 2: a query of path that the system
- * could not answer (PL_UNANSWERED, reason its errno) says nothing of
- * whether a file is there, and a search that went on past it could end at
- * a wrong answer.  Returns only while exit handlers run; the caller then
- * gives the search up.  Written beside the locator's other reports of a
- * file passed over (installation.cpp). */
-void INRefuseUnanswered(const char *path, int reason);
+ * refuses it as too long (what naming it) and gives false: a cut path
+ * would name another place. */
+inline bool INTakePath(INSearchPath *path, const char *text, const char *what,
+                       INRefusal *refusal) {
+  return copyIfFits(path->text, text, INSearchLimit) ||
+         INRefuse(refusal, INRefusalKind::tooLong, what);
+}
 
 } // namespace quorvel::internal
 
 using quorvel::internal::INLocatorName;
-using quorvel::internal::INRefuseTooLong;
-using quorvel::internal::INRefuseUnanswered;
 using quorvel::internal::INSearchLimit;
 using quorvel::internal::INSearchPath;
 using quorvel::internal::INTakePath;

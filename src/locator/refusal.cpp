@@ -1,0 +1,82 @@
+/* refusal.cpp - recording why a search ended without an answer, and
+ * reporting it once (refusal.h). */
+#include "locator/refusal.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "locator/trace.h"
+#include "quorvel/status.h"
+#include "runtime/textcopy.h"
+
+bool quorvel::internal::INRefuse(INRefusal *refusal, INRefusalKind kind, const char *what) {
+  refusal->kind = kind;
+  refusal->what = what;
+  return false;
+}
+
+bool quorvel::internal::INRefuseUnanswered(INRefusal *refusal, const char *path, int reason) {
+  if (!copyIfFits(refusal->path, path, sizeof refusal->path))
+    return INRefuse(refusal, INRefusalKind::tooLong, "A path the system could not answer for");
+  refusal->reason = reason;
+  return INRefuse(refusal, INRefusalKind::unanswered);
+}
+
+namespace {
+
+/* One plain line of the report: on standard error, or routed. */
+void sayLine(const char *text, bool routed) {
+  if (routed)
+    SYRoute(SY_MESSAGE_WARNING | SY_BOX_REQUEST, text);
+  else
+    fprintf(stderr, "%s\n", text);
+}
+
+} // namespace
+
+void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
+  char line[FN_PATH_SIZE];
+  switch (refusal.kind) {
+  case INRefusalKind::noName:
+    sayLine("cannot register a NULL or empty program name.", routed);
+    return;
+  case INRefusalKind::noPath:
+    sayLine("Unable to get the PATH environment variable.", routed);
+    return;
+  case INRefusalKind::tooLong:
+    snprintf(line, sizeof line, "%s is too long to search for the installation.", refusal.what);
+    sayLine(line, routed);
+    return;
+  case INRefusalKind::unanswered:
+    TRWarn("cannot probe \"", refusal.path, "\": ", strerror(refusal.reason), nullptr);
+    TRHint("the system could not say whether this file is there (a loop of symbolic links on "
+           "the way, a failing disk or network share): mend that, or start the program by a "
+           "path that avoids it",
+           nullptr);
+    return;
+  case INRefusalKind::privileged:
+    /* The variables and the working directory are the caller's. */
+    TRWarn("the program runs privileged, so it takes only the installation its own file sits "
+           "in, and none was found",
+           nullptr);
+    return;
+  case INRefusalKind::relativeRoot:
+    sayLine("The installation root cannot be made absolute.", routed);
+    return;
+  case INRefusalKind::untrusted: /* each file passed over has its line already */
+  case INRefusalKind::noDirectory: /* "getwd error" is said */
+  case INRefusalKind::none:
+    return;
+  }
+}
+
+int quorvel::internal::INRefusalStatus(const INRefusal &refusal) {
+  switch (refusal.kind) {
+  case INRefusalKind::relativeRoot:
+    return 1;
+  case INRefusalKind::noDirectory:
+    return 0;
+  default:
+    return 2;
+  }
+}
