@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ int textOnlyFileMode(const char *path, unsigned *mode) {
  *   R/tools/pcb/bin/basefind.exe        the locator
  *   R/tools/pcb/bin/d/d/.../d           maxDepth levels below bin
  *   R/p/0 .. R/p/7998                   empty directories for "PATH"
- * Removed at exit. */
+ * The benchmarks work in R, whatever folder they were started in, and R is
+ * removed at exit, with no command of "PATH" (which a benchmark sets). */
 struct Tree {
   std::string root;
 
@@ -73,12 +75,15 @@ struct Tree {
       makeDir(deep += "/d");
     for (int i = 0; i < maxPathEntries - 1; i++)
       makeDir(entry(i));
+    if (chdir(root.c_str()) != 0)
+      abort();
   }
 
   ~Tree() {
-    std::string command = "rm -rf '" + root + "'";
-    if (system(command.c_str()) != 0)
-      fprintf(stderr, "could not remove %s\n", root.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    if (error)
+      fprintf(stderr, "could not remove %s: %s\n", root.c_str(), error.message().c_str());
   }
 
   std::string bin() const { return root + "/tools/pcb/bin"; }
@@ -95,27 +100,35 @@ const Tree &tree() {
   return made;
 }
 
-/* The directory set is written once per process by design; a benchmark
- * that registers again and again gives each run's copies back. */
-void forgetInstallation() {
-  for (char **value : {&kelRoot, &kelShare, &kelTools, &kelRShare, &kelType}) {
-    PL.release(*value);
-    *value = nullptr;
-  }
+/* The running program, as the search sees it, is the tree's locator: a
+ * bare name found in "PATH" is then the running program, and the search
+ * measured is the one the tool makes. */
+PLFileIdentity locatorIdentity;
+
+int locatorAsProgram(PLFileIdentity *id) {
+  *id = locatorIdentity;
+  return 0;
 }
 
-/* Runs registration once per iteration, counting its probes; with
- * withDisk false no probe reaches the system. */
+/* Locates the installation once per iteration (INLocate, which leaves the
+ * process-wide values alone, so a run is like any other), counting its
+ * probes; with withDisk false no probe reaches the system. */
 void measureRegistration(benchmark::State &state, const char *program, int64_t n,
                          bool withDisk) {
   std::string locator = tree().bin() + "/basefind.exe";
   onlyFile = locator.c_str();
+  if (PLDefault.fileIdentity(locator.c_str(), &locatorIdentity) != 0)
+    abort();
   PL.fileMode = withDisk ? countingFileMode : textOnlyFileMode;
+  PL.programIdentity = locatorAsProgram;
   probeCount = 0;
+  INInstallation found;
   for (auto _ : state) {
-    INRegisterProgram(program);
-    benchmark::DoNotOptimize(kelRoot);
-    forgetInstallation();
+    if (INLocate(program, &found) != 0) {
+      state.SkipWithError("the search found no installation");
+      break;
+    }
+    benchmark::DoNotOptimize(found.root);
   }
   PL = PLDefault;
   double probes = static_cast<double>(probeCount);
