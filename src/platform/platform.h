@@ -84,7 +84,7 @@ struct PLOwner {
 /* A query the system could not answer, as fileMode, fileStatus and
  * readLink give it: not "no file there" (-1), which only no such file, a
  * component that is no folder and no permission to look mean; errno holds
- * the system's reason (posix.cpp decision 19, windows.cpp decision 13). */
+ * the system's reason ([posix:unanswered], [windows:unanswered]). */
 #define PL_UNANSWERED (-2)
 
 struct PLCalls {
@@ -167,14 +167,15 @@ extern const int PLPhysicalDotDot;
 /* Separator of the entries of "PATH". */
 extern const char PLPathListSeparator;
 /* 1 when "PATH" is searched for a bare program name as POSIX searches it
- * (posix.cpp, decision 1), 0 for the home platform's rule. */
+ * ([posix:path-search]), 0 for the home platform's rule
+ * ([windows:path-search]). */
 extern const int PLPosixPathSearch;
 
-/* The Windows backend's reading of a folder's permission list (windows.cpp,
- * decision 13), for tests to try on lists no real folder under test can
- * have: the writers bits of a folder whose security descriptor is text, in
- * the system's descriptor language.  -1 when text is no descriptor, and
- * always on POSIX, which keeps no such lists.
+/* The Windows backend's reading of a folder's permission list
+ * ([windows:writers], [windows:access-check]), for tests to try on lists no
+ * real folder under test can have: the writers bits of a folder whose security
+ * descriptor is text, in the system's descriptor language.  -1 when text is no
+ * descriptor, and always on POSIX, which keeps no such lists.
  *   "D:(A;;0x2;;;AU)"            => PL_EVERYONE_WRITES | PL_OWNERS_REMOVE
  *   "D:(A;;FA;;;SY)(A;;FA;;;BA)" => PL_OWNERS_REMOVE */
 int PLWritersOfDescriptorText(const char *text);

@@ -3,43 +3,56 @@
  * This file may hold only code that works on every POSIX system.  It gives
  * the results the runtime layer relies on from the home platform's C
  * runtime; each place where POSIX must be made to answer like it is one of
- * the decisions below.
+ * the decisions below, each under a tag that the code applying it cites
+ * (scripts/check-decision-tags checks that every tag cited is defined).
  *
- *  1. "PATH" entries are separated by ':' (';' on the home platform).  An
- *     empty entry anywhere in the list, the last one included, is the
- *     working directory, as POSIX defines it (the home platform skips it,
- *     windows.cpp decision 16).  A bare name is looked for as
- *     written first, in entry order, as a POSIX shell looks for it (such as
- *     an installed link <prefix>/bin/basefind), and with ".exe" added only
- *     when no entry holds it (installation.cpp, rule 1).
- *  2. File-system queries (status, access, change of directory) see every
+ * [posix:path-search]
+ *     "PATH" entries are separated by ':' (';' on the home platform).  An empty
+ *     entry anywhere in the list, the last one included, is the working
+ *     directory, as POSIX defines it (the home platform skips it:
+ *     [windows:path-search]).  A bare name is looked for as written first, in
+ *     entry order, as a POSIX shell looks for it (such as an installed link
+ *     <prefix>/bin/basefind), and with ".exe" added only when no entry holds it
+ *     (installation.cpp, rule 1).
+ * [posix:backslash-as-slash]
+ *     File-system queries (status, access, change of directory) see every
  *     '\' as '/', since both are separators in this system; mode bits map
  *     directly (type mask 0xF000, regular 0x8000, directory 0x4000,
  *     owner-execute 0x0040).
- *  3. Full-path resolution is lexical, as the home platform's is: the
+ * [posix:lexical-full-path]
+ *     Full-path resolution is lexical, as the home platform's is: the
  *     working directory, then the path core's resolver.  Only a leading
  *     separator is a root here: drive prefixes and share names mean
  *     nothing to POSIX ("C:" is a name).
- *  4. A standard stream whose descriptor is not open has no output (-1).
- *  5. A message box is shown where a person would see it: on the
+ * [posix:closed-stream]
+ *     A standard stream whose descriptor is not open has no output (-1).
+ * [posix:message-box]
+ *     A message box is shown where a person would see it: on the
  *     controlling terminal, or in the system log when there is none.
- *  6. Installations hold the tool as tools/<type>/bin/basefind.exe here
+ * [posix:tool-name]
+ *     Installations hold the tool as tools/<type>/bin/basefind.exe here
  *     too: the build names the executable so (CMakeLists.txt).
- *  7. Symbolic links are read with readlink(2); how the locator follows
+ * [posix:read-link]
+ *     Symbolic links are read with readlink(2); how the locator follows
  *     them is its own rule (installation.cpp, rule 6).
- *  8. The null device is /dev/null.  "NUL" would be an ordinary file in
+ * [posix:null-device]
+ *     The null device is /dev/null.  "NUL" would be an ordinary file in
  *     the working directory, left behind or overwritten by whatever a
  *     program sends there.
- *  9. The native separator is '/': a "native" copy with '\' would name
+ * [posix:native-separator]
+ *     The native separator is '/': a "native" copy with '\' would name
  *     another file.  So is the home directory text's last resort, when
  *     neither "HOME" nor "HOMEDRIVE" is set (services, env -i): "/", the
  *     root, whose '/' style every unstyled join and full path then takes.
- * 10. File names compare case-sensitively, as POSIX file systems compare
+ * [posix:case-sensitive-names]
+ *     File names compare case-sensitively, as POSIX file systems compare
  *     them: README and Readme are two files.
- * 11. An exit status above 255 ends the process with 255: POSIX hands on
+ * [posix:exit-status]
+ *     An exit status above 255 ends the process with 255: POSIX hands on
  *     only the low 8 bits, which would turn 256 into success.  The exit
  *     handlers still see the status as given.
- * 12. The system's record of the running program's file: on Linux the link
+ * [posix:program-file]
+ *     The system's record of the running program's file: on Linux the link
  *     /proc/self/exe, where the kernel marks a file removed since it was
  *     started with " (deleted)", which is dropped (kept only when a file of
  *     that very name is the running program); on macOS
@@ -52,10 +65,12 @@
  *     when it is opened or read, while a stat of it would reach the
  *     emulator.  One stat of the link is the answer where it cannot be
  *     opened.
- * 13. A file's identity is stat's device and inode (links followed), the
- *     path read as decision 2 reads it; a status query gives the mode and
- *     the identity at once.
- * 14. Owners are user IDs, named "uid N"; the superuser is uid 0.  A
+ * [posix:file-identity]
+ *     A file's identity is stat's device and inode (links followed), the path
+ *     read as [posix:backslash-as-slash] reads it; a status query gives the
+ *     mode and the identity at once.
+ * [posix:owners]
+ *     Owners are user IDs, named "uid N"; the superuser is uid 0.  A
  *     status query that asks for the owner of a file as named reads it
  *     with lstat first, so that a file that is no link costs one call, and
  *     a link its own owner and then stat.  Everyone may write to a file
@@ -64,25 +79,31 @@
  *     PL_OWNERS_REMOVE.  Every file has an owner here: a volume that keeps
  *     none (FAT) shows the owner its mount names, so no file sits on an
  *     ownerless volume (ownerless and remote 0, volume "").
- * 15. A privileged process is one the kernel starts in secure mode: on
+ * [posix:privileged]
+ *     A privileged process is one the kernel starts in secure mode: on
  *     Linux getauxval(AT_SECURE) (set-user-ID, set-group-ID, file
  *     capabilities, a security module's transition), on the BSDs and macOS
  *     issetugid().  Other systems have no way to tell: never privileged.
- * 16. ".." is the parent of the directory really reached, as the kernel
+ * [posix:dot-dot]
+ *     ".." is the parent of the directory really reached, as the kernel
  *     reads it: after a linked folder it is not the spelling's parent
  *     (installation.cpp, rule 2).
- * 17. The C library is whichever the system has: every call here is
+ * [posix:any-c-library]
+ *     The C library is whichever the system has: every call here is
  *     POSIX's, or on Linux getauxval, which glibc and musl both give, and
  *     nothing relies on what one library adds (such as glibc's assignable
  *     stdout).  The whole suite runs on both and gets the same answers.
- * 18. Permission lists are the home platform's: there is none to read
+ * [posix:no-permission-lists]
+ *     Permission lists are the home platform's: there is none to read
  *     here, and PLWritersOfDescriptorText says so (-1).
- * 19. File sizes and inode numbers have 64 bits on every system, 32-bit
+ * [posix:64-bit-files]
+ *     File sizes and inode numbers have 64 bits on every system, 32-bit
  *     ones included: the build asks for the 64-bit interfaces
  *     (_FILE_OFFSET_BITS, CMakeLists.txt), and this file does not compile
  *     without them, since a 32-bit stat fails (EOVERFLOW) for a file whose
  *     number does not fit, which an overlay with xino, XFS and NFS give.
- * 20. A query that fails reads as no file there (-1) only when the system
+ * [posix:unanswered]
+ *     A query that fails reads as no file there (-1) only when the system
  *     says so: no such file (ENOENT), a component that is no folder
  *     (ENOTDIR), no permission to look (EACCES), and, for a call that
  *     follows the last link, a loop of links at the last component itself
@@ -92,11 +113,12 @@
  *     ENAMETOOLONG, ELOOP on the way to the last component.  Status
  *     queries and link reads say so; a read-link's EINVAL is a file that
  *     is no link (-1).
- * 21. The running program's owner, and who may write to its file, are
+ * [posix:program-owner]
+ *     The running program's owner, and who may write to its file, are
  *     asked of the file the system runs: on Linux the status of
- *     /proc/self/exe as decision 12 reaches it; elsewhere stat of the
+ *     /proc/self/exe as [posix:program-file] reaches it; elsewhere stat of the
  *     record's name as the kernel gave it, '\' a byte of that name
- *     (decision 2 reads only the paths the library gives).
+ *     ([posix:backslash-as-slash] reads only the paths the library gives).
  */
 #include "platform/platform.h"
 
@@ -122,7 +144,7 @@
 #include <sys/types.h>
 #endif
 
-/* Decision 19. */
+/* [posix:64-bit-files] */
 static_assert(sizeof(off_t) >= 8 && sizeof(ino_t) >= 8,
               "64-bit file interfaces are needed: build with _FILE_OFFSET_BITS=64");
 
@@ -130,14 +152,14 @@ namespace {
 
 constexpr size_t nativePathSize = PATH_MAX;
 
-/* Decision 20: -1 when the failure just met says that no file is there,
+/* [posix:unanswered]: -1 when the failure just met says that no file is there,
  * else PL_UNANSWERED with errno kept. */
 int failure(void) {
   return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? -1 : PL_UNANSWERED;
 }
 
-/* Decision 20, for a call that followed the last link of native: a loop at
- * that link itself names no file. */
+/* [posix:unanswered], for a call that followed the last link of native: a loop
+ * at that link itself names no file. */
 int followedFailure(const char *native) {
   int reason = errno;
   struct stat own;
@@ -147,8 +169,8 @@ int followedFailure(const char *native) {
   return failure();
 }
 
-/* Decision 2: copies path into native with '\' turned into '/'.  False when
- * it does not fit, which the callers report as a failed query. */
+/* [posix:backslash-as-slash]: copies path into native with '\' turned into '/'.
+ * False when it does not fit, which the callers report as a failed query. */
 bool toNative(const char *path, char *native) {
   size_t length = strlen(path);
   if (length >= nativePathSize)
@@ -164,12 +186,12 @@ int posixFileMode(const char *path, unsigned *mode) {
   if (!toNative(path, native))
     return -1;
   if (stat(native, &status) != 0)
-    return followedFailure(native); /* decision 20 */
+    return followedFailure(native); /* [posix:unanswered] */
   *mode = static_cast<unsigned>(status.st_mode) & 0xFFFF;
   return 0;
 }
 
-/* Decision 20: EINVAL (not a link) gives -1, as nothing there does. */
+/* [posix:unanswered]: EINVAL (not a link) gives -1, as nothing there does. */
 int posixReadLink(const char *path, char *out, size_t size) {
   char native[nativePathSize];
   if (size == 0 || !toNative(path, native))
@@ -202,10 +224,10 @@ int posixChangeDir(const char *path) {
   return chdir(native) == 0 ? 0 : -1;
 }
 
-/* Decision 3: a path not beginning with a separator is taken against the
- * real working directory, then resolved by the path core; only a leading
- * separator is a root here.  The empty path gives the working directory.
- * Null when the result does not fit size bytes. */
+/* [posix:lexical-full-path]: a path not beginning with a separator is taken
+ * against the real working directory, then resolved by the path core; only a
+ * leading separator is a root here.  The empty path gives the working
+ * directory.  Null when the result does not fit size bytes. */
 char *posixFullPath(char *out, const char *path, size_t size) {
   if (out == nullptr || size < 2)
     return nullptr;
@@ -223,7 +245,7 @@ char *posixWorkingDir(char *buffer, size_t size) { return getcwd(buffer, size); 
 
 const char *posixEnvironment(const char *name) { return getenv(name); }
 
-/* Decision 4. */
+/* [posix:closed-stream] */
 int posixStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? fileno(stream) : -1;
   if (fd < 0 || fcntl(fd, F_GETFD) == -1)
@@ -242,8 +264,8 @@ const char *iconName(unsigned style) {
   }
 }
 
-/* Decision 5: "caption [icon]: text" on the terminal, else the system log.
- * Nothing waits for a button: the answer is OK (1). */
+/* [posix:message-box]: "caption [icon]: text" on the terminal, else the system
+ * log.  Nothing waits for a button: the answer is OK (1). */
 int posixMessageBox(const char *text, const char *caption, unsigned style) {
   int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty >= 0) {
@@ -274,7 +296,7 @@ int copyName(const char *name, size_t length, char *out, size_t size) {
   return static_cast<int>(length);
 }
 
-/* Decision 12: the status of the running program's file, through its
+/* [posix:program-file]: the status of the running program's file, through its
  * link opened, else the link's own stat. */
 bool runningProgramStatus(struct stat *status) {
   int link = open("/proc/self/exe", O_PATH | O_CLOEXEC);
@@ -287,7 +309,8 @@ bool runningProgramStatus(struct stat *status) {
   return stat("/proc/self/exe", status) == 0;
 }
 
-/* Decision 12: the kernel's " (deleted)" after the name of a removed file. */
+/* [posix:program-file]: the kernel's " (deleted)" after the name of a removed
+ * file. */
 size_t withoutDeletedMark(const char *name, size_t length) {
   static const char mark[] = " (deleted)";
   const size_t markLength = sizeof mark - 1;
@@ -301,7 +324,7 @@ size_t withoutDeletedMark(const char *name, size_t length) {
   return length - markLength;
 }
 
-/* Decision 12: the kernel gives at most PATH_MAX - 1 bytes here. */
+/* [posix:program-file]: the kernel gives at most PATH_MAX - 1 bytes here. */
 int posixProgramPath(char *out, size_t size) {
   char name[PATH_MAX + 1];
   ssize_t length = readlink("/proc/self/exe", name, sizeof name - 1);
@@ -311,7 +334,7 @@ int posixProgramPath(char *out, size_t size) {
   return copyName(name, withoutDeletedMark(name, static_cast<size_t>(length)), out, size);
 }
 #elif defined(__APPLE__)
-/* Decision 12: the call says -1 when out is too small. */
+/* [posix:program-file]: the call says -1 when out is too small. */
 int posixProgramPath(char *out, size_t size) {
   uint32_t capacity = size < UINT32_MAX ? static_cast<uint32_t>(size) : UINT32_MAX;
   if (capacity == 0 || _NSGetExecutablePath(out, &capacity) != 0)
@@ -320,7 +343,8 @@ int posixProgramPath(char *out, size_t size) {
   return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
 }
 #elif defined(__FreeBSD__)
-/* Decision 12: ENOMEM when out is too small; the length counts the zero. */
+/* [posix:program-file]: ENOMEM when out is too small; the length counts the
+ * zero. */
 int posixProgramPath(char *out, size_t size) {
   int request[4] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
   size_t length = size;
@@ -334,7 +358,7 @@ int posixProgramPath(char *out, size_t size) {
   return length > 0 && length < INT_MAX ? static_cast<int>(length) : -1;
 }
 #else
-/* Decision 12. */
+/* [posix:program-file] */
 int posixProgramPath(char *, size_t) { return -1; }
 #endif
 
@@ -344,7 +368,7 @@ void identityOf(const struct stat &status, PLFileIdentity *id) {
   id->indexHigh = 0;
 }
 
-/* Decision 14. */
+/* [posix:owners] */
 void nameOwner(uid_t uid, PLOwner *owner) {
   *owner = PLOwner{};
   snprintf(owner->name, sizeof owner->name, "uid %lu", static_cast<unsigned long>(uid));
@@ -352,14 +376,14 @@ void nameOwner(uid_t uid, PLOwner *owner) {
 
 void ownerOf(const struct stat &status, PLOwner *owner) { nameOwner(status.st_uid, owner); }
 
-/* Decision 13: one stat gives both; decision 14: with the owner, lstat
- * first. */
+/* [posix:file-identity]: one stat gives both; [posix:owners]: with
+ * the owner, lstat first. */
 int posixFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
   char native[nativePathSize];
   struct stat status;
   if (!toNative(path, native))
     return -1;
-  /* Decision 20: lstat follows no last link. */
+  /* [posix:unanswered]: lstat follows no last link. */
   if (owner != nullptr) {
     if (lstat(native, &status) != 0)
       return failure();
@@ -379,7 +403,7 @@ int posixFileIdentity(const char *path, PLFileIdentity *id) {
   return posixFileStatus(path, &mode, id, nullptr);
 }
 
-/* Decision 14. */
+/* [posix:owners] */
 int posixFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   char native[nativePathSize];
   struct stat status;
@@ -398,7 +422,7 @@ int posixEffectiveOwner(PLOwner *owner) {
 
 int posixIsSystemOwner(const PLOwner *owner) { return strcmp(owner->name, "uid 0") == 0; }
 
-/* Decision 15. */
+/* [posix:privileged] */
 int posixIsPrivileged(void) {
 #if defined(__linux__)
   return getauxval(AT_SECURE) != 0;
@@ -409,7 +433,7 @@ int posixIsPrivileged(void) {
 #endif
 }
 
-/* Decision 12. */
+/* [posix:program-file] */
 int posixProgramIdentity(PLFileIdentity *id) {
 #if defined(__linux__)
   struct stat status; /* the kernel's link reaches the running file itself */
@@ -426,7 +450,7 @@ int posixProgramIdentity(PLFileIdentity *id) {
 #endif
 }
 
-/* Decision 21. */
+/* [posix:program-owner] */
 int posixProgramOwner(PLOwner *owner, unsigned *writers) {
   struct stat status;
 #if defined(__linux__)
@@ -447,21 +471,21 @@ int posixProgramOwner(PLOwner *owner, unsigned *writers) {
 
 namespace quorvel::internal {
 
-/* Decision 1. */
+/* [posix:path-search] */
 const char PLPathListSeparator = ':';
 const int PLPosixPathSearch = 1;
-/* Decision 8. */
+/* [posix:null-device] */
 const char PLNullDevice[] = "/dev/null";
-/* Decision 3. */
+/* [posix:lexical-full-path] */
 const int PLShareRoots = 0;
-/* Decision 16. */
+/* [posix:dot-dot] */
 const int PLPhysicalDotDot = 1;
-/* Decision 9. */
+/* [posix:native-separator] */
 const char PLNativeSeparator = '/';
-/* Decision 11. */
+/* [posix:exit-status] */
 const int PLLargestExitStatus = 255;
 
-/* Decision 18. */
+/* [posix:no-permission-lists] */
 int PLWritersOfDescriptorText(const char *) { return -1; }
 
 /* Both copies are constant-initialised: no start-up code runs for them. */
@@ -472,7 +496,7 @@ static constexpr PLCalls posixCalls = {
     .fullPath = posixFullPath,
     .workingDir = posixWorkingDir,
     .changeDir = posixChangeDir,
-    .compareFileNames = strcmp, /* decision 10 */
+    .compareFileNames = strcmp, /* [posix:case-sensitive-names] */
     .environment = posixEnvironment,
     .streamDescriptor = posixStreamDescriptor,
     .messageBox = posixMessageBox,

@@ -4,19 +4,23 @@
  * This file may hold only code that works on every Windows system.  Each
  * call the runtime has is the runtime's own, with its own answers (drive
  * letters, "C:" relative paths, UNC names, the mode bits it reports); the
- * decisions below say where a result is brought to the interface's
- * convention and where the system's own calls take over.  Sections: texts
- * (UTF-8 and UTF-16, plain and \\?\ forms); file status, access, full path
- * and working directory; handles (identity, links, the program's file);
- * owners and permission lists; the table.
+ * decisions below, each under a tag that the code applying it cites, say
+ * where a result is brought to the interface's convention and where the
+ * system's own calls take over.  Sections: texts (UTF-8 and UTF-16, plain
+ * and \\?\ forms); file status, access, full path and working directory;
+ * handles (identity, links, the program's file); owners and permission
+ * lists; the table.
  *
  *
- *  1. A standard stream with no output behind it (a program without a
+ * [windows:closed-stream]
+ *     A standard stream with no output behind it (a program without a
  *     console, a child started with no standard error) has descriptor -1;
  *     the runtime says -2, or gives a descriptor with no handle behind it.
- *  2. A message box that cannot be shown gives -1; the system says 0 (and
+ * [windows:message-box]
+ *     A message box that cannot be shown gives -1; the system says 0 (and
  *     Wine without a display -1).
- *  3. Symbolic links and junctions (reparse points) are read, so that the
+ * [windows:reparse-points]
+ *     Symbolic links and junctions (reparse points) are read, so that the
  *     locator follows them as it follows POSIX links: a symbolic link gives
  *     its target, a relative one as it is written; a junction (mount point)
  *     gives the folder it stands for.  Targets in the system's \??\ and
@@ -24,7 +28,8 @@
  *     a mounted volume, which has no plain form, is no link.  Any other
  *     reparse point (an App Execution Alias, a cloud file) is no link
  *     either: the locator takes it where it sits.
- *  4. Where the system gives no target one hop at a time, the final path
+ * [windows:final-path]
+ *     Where the system gives no target one hop at a time, the final path
  *     of the opened file counts as the one hop.  Wine shows the links made
  *     on its host (a Unix link inside the prefix or on drive Z:, the file's
  *     own or one of its folders') only so: no reparse data, but a final
@@ -35,7 +40,8 @@
  *     taken: a drive letter is never turned into a network name.  (Wine
  *     gives no final path of MAX_PATH or more: there a host's link reads
  *     as no link.)
- *  5. Long paths: a query of a path of MAX_PATH bytes or more (the text
+ * [windows:long-paths]
+ *     Long paths: a query of a path of MAX_PATH bytes or more (the text
  *     itself, or the working directory and a relative text together) goes
  *     through the wide calls, the path converted from UTF-8, made full
  *     with GetFullPathNameW and given in the \\?\ form (\\?\UNC\ for a
@@ -50,26 +56,30 @@
  *     application manifest declares the programs long-path aware
  *     (cmake/windows-app.manifest), so that a system set to allow it also
  *     takes a long working directory.
- *  6. The calls that need a file's handle (its identity, its reparse data,
- *     its final path) open it with CreateFileW, sharing it with every
- *     other user and with FILE_FLAG_BACKUP_SEMANTICS so that a folder
- *     opens too; the identity is the volume serial number of
- *     GetFileInformationByHandle (as ownerlessVolume numbers volumes,
- *     decision 9) and the 128-bit file id of FILE_ID_INFO, which stays
- *     unique on ReFS, where the 64-bit file index need not; where the
- *     system gives no FILE_ID_INFO, the file index.
- *  7. The system's record of the running program is GetModuleFileNameW,
+ * [windows:file-handle]
+ *     The calls that need a file's handle (its identity, its reparse data, its
+ *     final path) open it with CreateFileW, sharing it with every other user
+ *     and with FILE_FLAG_BACKUP_SEMANTICS so that a folder opens too; the
+ *     identity is the volume serial number of GetFileInformationByHandle (as
+ *     ownerlessVolume numbers volumes, [windows:ownerless-volume]) and the
+ *     128-bit file id of FILE_ID_INFO, which stays unique on ReFS, where the
+ *     64-bit file index need not; where the system gives no FILE_ID_INFO, the
+ *     file index.
+ * [windows:program-file]
+ *     The system's record of the running program is GetModuleFileNameW,
  *     asked with a buffer that grows until the name fits, converted to
  *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
  *     that is not valid UTF-16 has no UTF-8 form: the system keeps none.
- *  8. Owners are SIDs in their text form (S-1-5-21-...), read from the
- *     file's security descriptor (GetSecurityInfo) through a handle opened
- *     as decision 6 opens it, with READ_CONTROL: as named (the reparse
- *     point itself) for a status query, followed for fileOwner.  A file
- *     whose owner the caller may not read has owner "".  Wine shows a link
- *     made on its host as the file it reaches (decision 4): its owner is
- *     the target's.
- *  9. A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
+ * [windows:owners]
+ *     Owners are SIDs in their text form (S-1-5-21-...), read from the file's
+ *     security descriptor (GetSecurityInfo) through a handle opened as
+ *     [windows:file-handle] opens it, with READ_CONTROL: as named (the reparse
+ *     point itself) for a status query, followed for fileOwner.  A file whose
+ *     owner the caller may not read has owner "".  Wine shows a link made on
+ *     its host as the file it reaches ([windows:final-path]): its owner is the
+ *     target's.
+ * [windows:ownerless-volume]
+ *     A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
  *     gives its files the owner "", whatever the system makes up for them
  *     (Everyone), and the mark ownerless: no one vouches for such a file,
  *     but one on the running program's own volume is as trustworthy as the
@@ -80,7 +90,8 @@
  *     a stick (format, or a disk editor) and which a network server reports
  *     as it likes.  A volume with no GUID path is "" (unknown), apart from
  *     every real one.
- * 10. Who may write is read from the file's permission list (DACL), with
+ * [windows:writers]
+ *     Who may write is read from the file's permission list (DACL), with
  *     its owner, through the same handle: PL_EVERYONE_WRITES when ordinary
  *     users may add files or folders (FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY;
  *     for a file, the same bits write or append its data) or write it
@@ -91,17 +102,20 @@
  *     itself, its owner in the usual lists, removes or replaces it.  A
  *     volume that keeps no owners keeps no lists either: everyone writes
  *     there.  A list that cannot be read says no one writes: its owner
- *     cannot be read either (decision 8), which the owner check refuses.
- * 11. The user the process acts as is its token's user (TokenUser).  The
+ *     cannot be read either ([windows:owners]), which the owner check refuses.
+ * [windows:process-user]
+ *     The user the process acts as is its token's user (TokenUser).  The
  *     system's own owners are SYSTEM (S-1-5-18), the Administrators group
  *     (S-1-5-32-544, the owner of what an elevated administrator makes)
  *     and TrustedInstaller (S-1-5-80-956008885-...).  A Windows program
  *     has no set-user-ID bit: it runs with its caller's rights, so it is
  *     never privileged.
- * 12. ".." is read by its spelling: the system's own path layer
+ * [windows:dot-dot]
+ *     ".." is read by its spelling: the system's own path layer
  *     (GetFullPathName, and every call that takes a path) folds it before
  *     the file system sees it, links or not (installation.cpp, rule 2).
- * 13. A permission list is judged as the system's access check judges it
+ * [windows:access-check]
+ *     A permission list is judged as the system's access check judges it
  *     for an ordinary user: entry by entry in order, each right decided by
  *     the first entry that names it for a group the user is in, a deny
  *     entry as much as an allow; generic rights mapped to a file's.  An
@@ -112,24 +126,27 @@
  *     INTERACTIVE (S-1-5-4).  Not every user is in all of them, and a deny
  *     entry holds back only those who are: each group is judged with
  *     Everyone alone, and a right counts when any of them has it.
- * 14. Another machine's volume (a share: a final path \\server\..., or a
+ * [windows:remote-volume]
+ *     Another machine's volume (a share: a final path \\server\..., or a
  *     drive GetDriveTypeW calls DRIVE_REMOTE) is marked remote, with no
  *     volume name: its server says what it likes of it, so no file on it
  *     is trusted for being on the program's own volume.
- * 15. A status query that fails reads as no file there (-1) when the
- *     runtime's reason is ENOENT, ENOTDIR or EACCES, or EINVAL, which it
- *     gives for a name the system does not take and for the system's
- *     reasons it has no value of its own for; any other is a query the
- *     system could not answer (PL_UNANSWERED, errno kept).  The runtime
- *     folds a drive that is not ready and most device errors into EACCES,
- *     so those still read as no file.  Long paths (decision 5) and link
- *     reads give -1 for every failure.
- * 16. "PATH" is read as the command shell (cmd.exe) reads it: entries are
+ * [windows:unanswered]
+ *     A status query that fails reads as no file there (-1) when the runtime's
+ *     reason is ENOENT, ENOTDIR or EACCES, or EINVAL, which it gives for a name
+ *     the system does not take and for the system's reasons it has no value of
+ *     its own for; any other is a query the system could not answer
+ *     (PL_UNANSWERED, errno kept).  The runtime folds a drive that is not ready
+ *     and most device errors into EACCES, so those still read as no file.  Long
+ *     paths ([windows:long-paths]) and link reads give -1 for every failure.
+ * [windows:path-search]
+ *     "PATH" is read as the command shell (cmd.exe) reads it: entries are
  *     separated by ';' outside double quotes, the quotes are no part of
  *     the folder's name ("C:\suite\bin", as installers write an entry with
  *     a ';' or a blank), and an empty entry, a trailing one included, is
  *     skipped (installation.cpp, rule 1).
- * 17. File names are compared as the file system compares them: each path
+ * [windows:file-name-compare]
+ *     File names are compared as the file system compares them: each path
  *     made long where it exists (an 8.3 name is the same file as its long
  *     form), then CompareStringOrdinal over UTF-16 ignoring case, which
  *     folds every letter (Ä and ä), not ASCII alone.  A text that is not
@@ -247,8 +264,8 @@ bool isPlainFull(const wchar_t *path) {
          path[2] != L'?' && path[2] != L'.' && !isSeparator(path[2]);
 }
 
-/* Decision 5: the wide form of path the system takes at any length, in out
- * (widePathSize units): made full, and given in the \\?\ form.
+/* [windows:long-paths]: the wide form of path the system takes at any length,
+ * in out (widePathSize units): made full, and given in the \\?\ form.
  *   C:\a\..\b => \\?\C:\b      \\server\share\x => \\?\UNC\server\share\x
  *   \\?\C:\x  => itself */
 bool toLongForm(const char *path, wchar_t *out) {
@@ -279,7 +296,7 @@ bool isFullyQualified(const char *path) {
   return (isSeparator(path[0]) && isSeparator(path[1])) || startsWithDriveRoot(path);
 }
 
-/* Decision 5: whether a query of path takes the wide way. */
+/* [windows:long-paths]: whether a query of path takes the wide way. */
 bool isLongPath(const char *path) {
   size_t length = strlen(path);
   if (length >= MAX_PATH)
@@ -298,10 +315,10 @@ bool toSystemForm(const char *path, wchar_t *out) {
 
 /* ---- File status, access, full path, working directory ------------------- */
 
-/* Decision 5: _stat's answer for a long path: a trailing separator fails
- * (only a drive's root, never long, may have one); a folder is searchable;
- * a file is executable by its extension; everything is readable, and
- * writable unless read-only; each owner bit is copied to group and others.
+/* [windows:long-paths]: _stat's answer for a long path: a trailing separator
+ * fails (only a drive's root, never long, may have one); a folder is
+ * searchable; a file is executable by its extension; everything is readable,
+ * and writable unless read-only; each owner bit is copied to group and others.
  */
 int windowsLongFileMode(const char *path, unsigned *mode) {
   size_t length = strlen(path);
@@ -333,7 +350,7 @@ int windowsFileMode(const char *path, unsigned *mode) {
   if (isLongPath(path))
     return windowsLongFileMode(path, mode);
   struct _stat64 status;
-  if (_stat64(path, &status) != 0) /* decision 15 */
+  if (_stat64(path, &status) != 0) /* [windows:unanswered] */
     return errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EINVAL
                ? -1
                : PL_UNANSWERED;
@@ -341,8 +358,8 @@ int windowsFileMode(const char *path, unsigned *mode) {
   return 0;
 }
 
-/* Decision 5: _access's answer for a long path: write access is only the
- * read-only attribute. */
+/* [windows:long-paths]: _access's answer for a long path: write access is only
+ * the read-only attribute. */
 int windowsAccess(const char *path, int mode) {
   if (!isLongPath(path))
     return _access(path, mode);
@@ -355,7 +372,7 @@ int windowsAccess(const char *path, int mode) {
   return (mode & PL_WRITE) && (attributes & FILE_ATTRIBUTE_READONLY) ? -1 : 0;
 }
 
-/* Decision 5: the full form of a long path, in its plain form. */
+/* [windows:long-paths]: the full form of a long path, in its plain form. */
 char *windowsLongFullPath(char *out, const char *path, size_t size) {
   wchar_t full[widePathSize];
   const wchar_t *plain = toFullWide(path, full) ? plainForm(full) : nullptr;
@@ -371,8 +388,8 @@ char *windowsFullPath(char *out, const char *path, size_t size) {
   return _fullpath(out, path, size);
 }
 
-/* The runtime's answer; only a working directory of MAX_PATH or more,
- * which the runtime cannot give, is asked of the system (decision 5). */
+/* The runtime's answer; only a working directory of MAX_PATH or more, which the
+ * runtime cannot give, is asked of the system ([windows:long-paths]). */
 char *windowsWorkingDir(char *buffer, size_t size) {
   char *answer = _getcwd(buffer, size > INT_MAX ? INT_MAX : static_cast<int>(size));
   if (answer != nullptr || buffer == nullptr || GetCurrentDirectoryW(0, nullptr) <= MAX_PATH)
@@ -384,8 +401,8 @@ char *windowsWorkingDir(char *buffer, size_t size) {
   return toUtf8Text(wide, buffer, size);
 }
 
-/* Decision 5: a long path becomes the working directory in its plain full
- * form, where the system allows one that long. */
+/* [windows:long-paths]: a long path becomes the working directory in its plain
+ * full form, where the system allows one that long. */
 int windowsChangeDir(const char *path) {
   if (!isLongPath(path))
     return _chdir(path);
@@ -396,8 +413,8 @@ int windowsChangeDir(const char *path) {
 
 /* ---- Handles: identity, links, the program's file ------------------------- */
 
-/* Decision 6: the file at path, opened for its attributes (and access,
- * such as READ_CONTROL for its owner); links are followed unless flags
+/* [windows:file-handle]: the file at path, opened for its attributes (and
+ * access, such as READ_CONTROL for its owner); links are followed unless flags
  * asks for the reparse point itself. */
 HANDLE openForQuery(const char *path, DWORD flags, DWORD access = 0) {
   wchar_t wide[widePathSize];
@@ -408,7 +425,7 @@ HANDLE openForQuery(const char *path, DWORD flags, DWORD access = 0) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
-/* Decision 6: the identity of file, whose information is given. */
+/* [windows:file-handle]: the identity of file, whose information is given. */
 void identityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION &information, PLFileIdentity *id) {
   id->volume = information.dwVolumeSerialNumber;
   FILE_ID_INFO wide;
@@ -425,7 +442,7 @@ void identityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION &information, PLFi
   id->indexHigh = 0;
 }
 
-/* Decision 6. */
+/* [windows:file-handle] */
 int windowsFileIdentity(const char *path, PLFileIdentity *id) {
   HANDLE file = openForQuery(path, 0);
   if (file == INVALID_HANDLE_VALUE)
@@ -467,8 +484,8 @@ bool reparseName(const unsigned char *data, size_t received, size_t names,
   return true;
 }
 
-/* Decision 3: the target that reparse data (received bytes) names, in
- * target (widePathSize units).
+/* [windows:reparse-points]: the target that reparse data (received bytes)
+ * names, in target (widePathSize units).
  *   symbolic link \??\C:\x, print name C:\x => C:\x
  *   symbolic link ..\x, relative              => ..\x
  *   mount point \??\Volume{...}\             => no link
@@ -503,8 +520,9 @@ Reparse targetOfReparseData(const unsigned char *data, size_t received, wchar_t 
   return Reparse::noLink;
 }
 
-/* Decision 3: the target of the reparse point file, in target (widePathSize
- * units); unknown when the file has no reparse data the system will give. */
+/* [windows:reparse-points]: the target of the reparse point file, in
+ * target (widePathSize units); unknown when the file has no reparse data
+ * the system will give. */
 Reparse readReparsePoint(HANDLE file, wchar_t *target) {
   alignas(8) unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
   DWORD received = 0;
@@ -525,8 +543,9 @@ bool sameText(const wchar_t *a, const wchar_t *b) {
   return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
-/* Decision 17: path (UTF-8) in UTF-16, made long where it exists, in out
- * (widePathSize units); false when it is not valid UTF-8 or does not fit. */
+/* [windows:file-name-compare]: path (UTF-8) in UTF-16, made long where it
+ * exists, in out (widePathSize units); false when it is not valid UTF-8 or does
+ * not fit. */
 bool longWide(const char *path, wchar_t *out) {
   wchar_t wide[widePathSize];
   if (!toWide(path, wide, widePathSize))
@@ -537,7 +556,7 @@ bool longWide(const char *path, wchar_t *out) {
   return true;
 }
 
-/* Decision 17. */
+/* [windows:file-name-compare] */
 int windowsCompareFileNames(const char *a, const char *b) {
   wchar_t wideA[widePathSize], wideB[widePathSize];
   if (!longWide(a, wideA) || !longWide(b, wideB))
@@ -546,7 +565,7 @@ int windowsCompareFileNames(const char *a, const char *b) {
   return order == CSTR_EQUAL ? 0 : order == CSTR_LESS_THAN ? -1 : 1;
 }
 
-/* Decision 4: the final path of file, in target, when it is not the
+/* [windows:final-path]: the final path of file, in target, when it is not the
  * path's own full form; false when it is, or has no plain form. */
 bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
   wchar_t full[widePathSize], final[widePathSize], longFull[widePathSize];
@@ -574,9 +593,10 @@ bool finalPathHop(HANDLE file, const char *path, wchar_t *target) {
   return true;
 }
 
-/* Decisions 3 and 4.  The file is opened as it is, not followed, for its
- * reparse data; when it has none, the same handle gives its final path
- * (on Windows the file's folders' links resolved; under Wine also its own).
+/* [windows:reparse-points] and [windows:final-path].  The file is opened as it
+ * is, not followed, for its reparse data; when it has none, the same handle
+ * gives its final path (on Windows the file's folders' links resolved; under
+ * Wine also its own).
  */
 int windowsReadLink(const char *path, char *out, size_t size) {
   if (size == 0)
@@ -592,9 +612,9 @@ int windowsReadLink(const char *path, char *out, size_t size) {
   return found ? toUtf8(target, out, size) : -1;
 }
 
-/* Decision 7: the name in out when it fits; the buffer grows up to the
- * longest name the system keeps, or until the name, less a \\?\UNC\
- * prefix, is plainly longer than out. */
+/* [windows:program-file]: the name in out when it fits; the buffer grows up to
+ * the longest name the system keeps, or until the name, less a \\?\UNC\ prefix,
+ * is plainly longer than out. */
 int windowsProgramPath(char *out, size_t size) {
   wchar_t first[MAX_PATH];
   wchar_t *name = first;
@@ -630,7 +650,7 @@ const char *windowsEnvironment(const char *name) { return getenv(name); }
 
 /* ---- Owners -------------------------------------------------------------- */
 
-/* Decision 8: sid in its text form in owner; false when it has none that
+/* [windows:owners]: sid in its text form in owner; false when it has none that
  * fits (a SID's text is at most 184 bytes). */
 bool sidText(PSID sid, PLOwner *owner) {
   wchar_t *text = nullptr;
@@ -641,7 +661,8 @@ bool sidText(PSID sid, PLOwner *owner) {
   return written >= 0 && static_cast<size_t>(written) < sizeof owner->name;
 }
 
-/* Decision 9: whether the volume that holds file keeps owners. */
+/* [windows:ownerless-volume]: whether the volume that holds file keeps owners.
+ * */
 bool volumeKeepsOwners(HANDLE file) {
   DWORD flags = 0;
   if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
@@ -649,9 +670,9 @@ bool volumeKeepsOwners(HANDLE file) {
   return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-/* Decisions 9 and 14: the volume that holds file, which keeps no owners,
- * named in owner by its GUID path; remote for another machine's; "" when
- * it cannot be told. */
+/* [windows:ownerless-volume] and [windows:remote-volume]: the volume that
+ * holds file, which keeps no owners, named in owner by its GUID path;
+ * remote for another machine's; "" when it cannot be told. */
 void nameOwnerlessVolume(HANDLE file, PLOwner *owner) {
   wchar_t final[widePathSize], volumePath[widePathSize], guidPath[MAX_PATH];
   owner->ownerless = 1;
@@ -677,7 +698,7 @@ void nameOwnerlessVolume(HANDLE file, PLOwner *owner) {
 /* ---- Permission lists ---------------------------------------------------- */
 
 /* The rights an ordinary user in the group of sid, and Everyone, holds by
- * acl (decision 13). */
+ * acl ([windows:access-check]). */
 ACCESS_MASK rightsOfGroup(PACL acl, PSID group, PSID everyone) {
   GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                              FILE_ALL_ACCESS};
@@ -711,8 +732,8 @@ ACCESS_MASK rightsOfGroup(PACL acl, PSID group, PSID everyone) {
   return granted;
 }
 
-/* Decisions 10 and 13: the writers bits of a file whose security
- * descriptor is descriptor, folder saying whether it is one. */
+/* [windows:writers] and [windows:access-check]: the writers bits of a file
+ * whose security descriptor is descriptor, folder saying whether it is one. */
 unsigned writersOfDescriptor(PSECURITY_DESCRIPTOR descriptor, bool folder) {
   BOOL present = FALSE, defaulted = FALSE;
   PACL acl = nullptr;
@@ -744,9 +765,10 @@ unsigned writersOfDescriptor(PSECURITY_DESCRIPTOR descriptor, bool folder) {
 
 /* ---- Owners, continued --------------------------------------------------- */
 
-/* Decisions 8, 9 and 10: the owner of the file opened with READ_CONTROL,
- * in owner, "" when it cannot be had, marked when its volume keeps no
- * owners; with writers, who besides its owner may write to it. */
+/* [windows:owners], [windows:ownerless-volume] and [windows:writers]: the owner
+ * of the file opened with READ_CONTROL, in owner, "" when it cannot be had,
+ * marked when its volume keeps no owners; with writers, who besides its owner
+ * may write to it. */
 void ownerOfHandle(HANDLE file, PLOwner *owner, unsigned *writers = nullptr) {
   *owner = PLOwner{};
   if (writers != nullptr)
@@ -777,7 +799,7 @@ void ownerOfHandle(HANDLE file, PLOwner *owner, unsigned *writers = nullptr) {
 }
 
 /* The runtime's status for the mode, as every query has it; the identity
- * from the file itself.  With owner (decision 8), the file is opened as
+ * from the file itself.  With owner ([windows:owners]), the file is opened as
  * named, and that handle gives the identity too unless it is a reparse
  * point, whose target is opened for it. */
 int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
@@ -807,7 +829,7 @@ int windowsFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOw
   return 0;
 }
 
-/* Decisions 8 to 10. */
+/* [windows:owners], [windows:ownerless-volume] and [windows:writers] */
 int windowsFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   HANDLE file = openForQuery(path, 0, READ_CONTROL);
   if (file == INVALID_HANDLE_VALUE)
@@ -817,7 +839,7 @@ int windowsFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   return 0;
 }
 
-/* Decision 11. */
+/* [windows:process-user] */
 int windowsEffectiveOwner(PLOwner *owner) {
   HANDLE token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
@@ -830,7 +852,7 @@ int windowsEffectiveOwner(PLOwner *owner) {
   return known ? 0 : -1;
 }
 
-/* Decision 11. */
+/* [windows:process-user] */
 int windowsIsSystemOwner(const PLOwner *owner) {
   static const char *const system[] = {
       "S-1-5-18", "S-1-5-32-544",
@@ -841,7 +863,7 @@ int windowsIsSystemOwner(const PLOwner *owner) {
   return 0;
 }
 
-/* Decision 11. */
+/* [windows:process-user] */
 int windowsIsPrivileged(void) { return 0; }
 
 int windowsProgramIdentity(PLFileIdentity *id) {
@@ -852,8 +874,8 @@ int windowsProgramIdentity(PLFileIdentity *id) {
   return windowsFileIdentity(path, id);
 }
 
-/* Decision 7: the system's own record names the file it runs, '\' and
- * '/' both separators here. */
+/* [windows:program-file]: the system's own record names the file it runs, '\'
+ * and '/' both separators here. */
 int windowsProgramOwner(PLOwner *owner, unsigned *writers) {
   char path[4096];
   int length = windowsProgramPath(path, sizeof path);
@@ -862,7 +884,7 @@ int windowsProgramOwner(PLOwner *owner, unsigned *writers) {
   return windowsFileOwner(path, owner, writers);
 }
 
-/* Decision 1. */
+/* [windows:closed-stream] */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
   if (fd < 0)
@@ -873,7 +895,7 @@ int windowsStreamDescriptor(FILE *stream) {
   return fd;
 }
 
-/* Decision 2. */
+/* [windows:message-box] */
 int windowsMessageBox(const char *text, const char *caption, unsigned style) {
   int button = MessageBoxA(nullptr, text, caption, style);
   return button > 0 ? button : -1;
@@ -883,17 +905,17 @@ int windowsMessageBox(const char *text, const char *caption, unsigned style) {
 
 namespace quorvel::internal {
 
-/* Decision 16. */
+/* [windows:path-search] */
 const char PLPathListSeparator = ';';
 const int PLPosixPathSearch = 0;
 const char PLNullDevice[] = "NUL";
 const int PLShareRoots = 1;
-/* Decision 12. */
+/* [windows:dot-dot] */
 const int PLPhysicalDotDot = 0;
 const char PLNativeSeparator = '\\';
 const int PLLargestExitStatus = INT_MAX;
 
-/* Decisions 10 and 13, for a folder. */
+/* [windows:writers] and [windows:access-check], for a folder. */
 int PLWritersOfDescriptorText(const char *text) {
   wchar_t wide[4096];
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -914,7 +936,7 @@ static constexpr PLCalls windowsCalls = {
     .fullPath = windowsFullPath,
     .workingDir = windowsWorkingDir,
     .changeDir = windowsChangeDir,
-    .compareFileNames = windowsCompareFileNames, /* decision 17 */
+    .compareFileNames = windowsCompareFileNames, /* [windows:file-name-compare] */
     .environment = windowsEnvironment,
     .streamDescriptor = windowsStreamDescriptor,
     .messageBox = windowsMessageBox,

@@ -150,7 +150,7 @@ bool ownerInto(const std::string &name, PLOwner *owner) {
 }
 
 // The backend's reading of a path the library gives: both separators are
-// '/' to it (POSIX decision 2), while the kernel keeps '\' as a byte.
+// '/' to it ([posix:backslash-as-slash]), while the kernel keeps '\' as a byte.
 std::string asBackendReads(const char *path) { return slashed(path); }
 
 int fakeAccess(const char *path, int) {

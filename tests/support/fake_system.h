@@ -12,8 +12,8 @@
 // Paths are kept absolute with '/' as the separator; '\' is a byte of a
 // name, as the kernel reads it, in the tree, the record and link targets.
 // The platform calls read a path the library gives as the POSIX backend
-// does, '\' as '/' (decision 2), while the running program's identity and
-// owner are those of the file its record names, byte for byte.  The working directory is reported as the
+// does, '\' as '/' ([posix:backslash-as-slash]), while the running
+// program's identity and owner are those of the file its record names, byte for byte.  The working directory is reported as the
 // directory it really is, with no link on its path, or as unreadable when
 // its path leads nowhere.  A file's identity is the file reached.
 //
