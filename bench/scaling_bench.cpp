@@ -39,14 +39,31 @@ int countingFileMode(const char *path, unsigned *mode) {
   return PLDefault.fileMode(path, mode);
 }
 
+/* A probe asks for the mode alone, or with the file's identity and owner. */
+int countingFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  probeCount++;
+  return PLDefault.fileStatus(path, mode, id, owner);
+}
+
 /* The locator's own share of a probe: no system call; only onlyFile is
- * there, as an executable regular file. */
+ * there, as an executable regular file of the system's. */
 int textOnlyFileMode(const char *path, unsigned *mode) {
   probeCount++;
   if (strcmp(path, onlyFile) != 0)
     return -1;
   *mode = PL_REGULAR | 0755;
   return 0;
+}
+
+PLFileIdentity locatorIdentity; /* the tree's locator, taken for the running program */
+
+int textOnlyFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  if (textOnlyFileMode(path, mode) != 0)
+    return -1;
+  *id = locatorIdentity;
+  if (owner != nullptr)
+    *owner = PLOwner{};
+  return owner != nullptr ? PLDefault.effectiveOwner(owner) : 0;
 }
 
 /* An installation in a fresh temporary directory with a short name, so that
@@ -103,8 +120,6 @@ const Tree &tree() {
 /* The running program, as the search sees it, is the tree's locator: a
  * bare name found in "PATH" is then the running program, and the search
  * measured is the one the tool makes. */
-PLFileIdentity locatorIdentity;
-
 int locatorAsProgram(PLFileIdentity *id) {
   *id = locatorIdentity;
   return 0;
@@ -120,6 +135,7 @@ void measureRegistration(benchmark::State &state, const char *program, int64_t n
   if (PLDefault.fileIdentity(locator.c_str(), &locatorIdentity) != 0)
     abort();
   PL.fileMode = withDisk ? countingFileMode : textOnlyFileMode;
+  PL.fileStatus = withDisk ? countingFileStatus : textOnlyFileStatus;
   PL.programIdentity = locatorAsProgram;
   probeCount = 0;
   INInstallation found;
