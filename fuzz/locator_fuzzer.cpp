@@ -46,28 +46,9 @@
 // fallback value of 512, a root too long for root/share/type.  The rules
 // the locator keeps that POSIX does not have are stated with the model.
 //
-// Input: lines.
-//   argv0 text | arg text          the argument vector (no argv0: none at all)
-//   NAME=value                     one of the six variables (absent: unset)
-//   cwd path | nocwd               the working directory, or none readable
-//   x path | f path | d path       an executable file, a plain file, a directory
-//   l path target                  a symbolic link (path holds no blank; the
-//                                  target as written, relative or absolute)
-//   self text                      the system's record of the running
-//                                  program (absent: the system keeps none)
-//   own path [owner]               the entry's owner (every entry's is
-//                                  "uid 1000", the root's "uid 0"; none:
-//                                  it cannot be told), links not followed
-//   w path                         everyone may write to the entry
-//   t path                         only owners remove the folder's entries
-//                                  (the sticky bit)
-//   user text                      the user the process acts as ("uid 1000")
-//   privileged                     the process runs with rights its caller lacks
-//   ownerless path [N]             a volume that keeps no owners is mounted
-//                                  there (at most four), numbered N
-//   mainvolume N                   the number of the volume of every other
-//                                  entry (7)
-//   fail N | failfrom N            allocation N fails | N and all later ones
+// Input: lines of the tree language (support/tree_language.h), the first
+// 200 read; a line it does not read is passed over.  "QUORVEL_TRACE" is
+// left unset: its lines are the trace's, not the locator's reports.
 #include <string.h>
 
 #include <iterator>
@@ -84,26 +65,23 @@
 #include "quorvel/paths.h"
 #include "quorvel/system.h"
 #include "support/text.h"
+#include "support/tree_language.h"
 
 namespace {
 
 using qvfuzz::shown;
 using qvtest::slashed;
 
-using qvtest::addFakeEntry;
 using qvtest::FakeEntry;
 using qvtest::fakeFileMode;
 using qvtest::fakeFullPath;
 using qvtest::FakeLookup;
-using qvtest::fakeAbsolute;
 using qvtest::fakeComponents;
 using qvtest::fakeLookUp;
 
 qvtest::FakeSystem &files = qvtest::fakeSystem();
 
 constexpr size_t maxLines = 200;
-const char *const variables[] = {"PATH", "QUORVEL_INSTALL_DIR", "MORENV",
-                                 "HOME", "HOMEDRIVE", "HOMEPATH"};
 
 // A program, as the locator asks for one: a regular file with the execute
 // bit (a directory is never one).
@@ -1015,10 +993,12 @@ bool reportLine(const std::string &line, bool allocationFailed) {
   if (line.size() > tooLong.size() &&
       line.compare(line.size() - tooLong.size(), tooLong.size(), tooLong) == 0)
     return true;
-  // The trust rule's warnings, after the program's name.
+  // The trust rule's warnings, and a query the system could not answer,
+  // after the program's name.
   static const std::string privileged = ": the program runs privileged, so it takes only the "
                                         "installation its own file sits in, and none was found";
   if (line.find(": passed over \"") != std::string::npos ||
+      line.find(": cannot probe \"") != std::string::npos ||
       (line.size() > privileged.size() &&
        line.compare(line.size() - privileged.size(), privileged.size(), privileged) == 0))
     return true;
@@ -1196,13 +1176,6 @@ void checkOutcome(const std::string &trace, const std::vector<std::string> &line
   FUZZ_CHECK(!passedOver, trace + ": (ii) an answer after a passed-over line: " + problem);
 }
 
-struct Inputs {
-  bool hasArgv0 = false;
-  std::string argv0;
-  std::vector<std::string> args;
-  qvfuzz::HeapPlan plan;
-};
-
 std::string treeText() {
   std::string text;
   for (const auto &[path, entry] : files.entries)
@@ -1213,7 +1186,7 @@ std::string treeText() {
   return text + (files.hasRecord ? " record " + files.record : " no record");
 }
 
-void checkValues(const Inputs &inputs, const std::string &err, bool allocationFailed) {
+void checkValues(const qvtest::TreeStart &inputs, const std::string &err, bool allocationFailed) {
   std::string trace = "argv0 " + shown(inputs.argv0) + ", cwd " + shown(files.cwd) +
                       "; root " + shown(kelRoot) + " type " + shown(kelType) + " share " +
                       shown(kelShare) + " tools " + shown(kelTools) + " rshare " +
@@ -1337,97 +1310,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qvtest::resetFakeSystem();
-  auto &environment = qvfuzz::fakeVariables();
-  Inputs inputs;
-  std::vector<std::pair<std::string, FakeEntry>> entries;
-  struct OwnerLine {
-    char kind;           // 'w' everyone writes, 't' sticky, else an "own" line
-    std::string path, owner;
-  };
-  std::vector<OwnerLine> owners;
-  size_t count = 0;
+  std::vector<std::string> lines;
   for (const std::string &line : qvfuzz::splitLines(data, size)) {
-    if (count++ >= maxLines)
+    if (lines.size() >= maxLines)
       break;
-    std::string text = qvfuzz::cText(line), word, rest;
-    qvfuzz::splitWord(text, &word, &rest);
-    bool variable = false;
-    for (const char *name : variables) {
-      std::string prefix = std::string(name) + "=";
-      if (text.compare(0, prefix.size(), prefix) == 0) {
-        environment[name] = text.substr(prefix.size());
-        variable = true;
-      }
-    }
-    if (variable)
-      continue;
-    if (word == "argv0") {
-      inputs.hasArgv0 = true;
-      inputs.argv0 = rest;
-    } else if (word == "arg" && inputs.args.size() < 16) {
-      inputs.args.push_back(rest);
-    } else if (word == "cwd") {
-      files.cwd = qvtest::fakeReportedDirectory(rest);
-    } else if (word == "nocwd") {
-      files.cwdReadable = false;
-    } else if (word == "x" || word == "f" || word == "d") {
-      FakeEntry entry;
-      entry.mode = word == "x" ? qvtest::fakeExecutableMode : word == "f" ? qvtest::fakePlainMode : qvtest::fakeDirectoryMode;
-      entries.push_back({rest, entry});
-    } else if (word == "l") {
-      // A link's target is never empty: the system refuses to make one.
-      std::string path, target;
-      qvfuzz::splitWord(rest, &path, &target);
-      FakeEntry link;
-      link.link = true;
-      link.target = target;
-      if (!target.empty())
-        entries.push_back({path, link});
-    } else if (word == "own" || word == "w" || word == "t") {
-      std::string path, owner;
-      qvfuzz::splitWord(rest, &path, &owner);
-      owners.push_back({word == "own" ? 'o' : word[0], path, owner});
-    } else if (word == "user") {
-      files.effectiveUser = rest;
-    } else if (word == "privileged") {
-      files.privileged = true;
-    } else if (word == "ownerless" && !rest.empty() && files.ownerlessVolumes.size() < 4) {
-      std::string path, number;
-      qvfuzz::splitWord(rest, &path, &number);
-      files.ownerlessVolumes.push_back(fakeAbsolute(path));
-      // Its serial as given, any number; its name stays its own.
-      size_t index = files.ownerlessVolumes.size() - 1;
-      if (!number.empty())
-        files.volumes[files.ownerlessVolumes.back()] = {
-            static_cast<unsigned long long>(qvfuzz::readNumber(number, 0, 1000, 0)),
-            "\\\\?\\Volume{" + std::to_string(index) + "}\\", false};
-    } else if (word == "mainvolume") {
-      files.mainVolume = qvfuzz::readNumber(rest, 0, 1000, 7);
-    } else if (word == "self") {
-      files.hasRecord = true;
-      files.record = rest;
-    } else if (word == "fail") {
-      inputs.plan.failAt = qvfuzz::readNumber(rest, 0, 1000, 0);
-    } else if (word == "failfrom") {
-      inputs.plan.failFrom = qvfuzz::readNumber(rest, 0, 1000, 0);
-    }
+    lines.push_back(qvfuzz::cText(line));
   }
-  for (const auto &[path, entry] : entries)
-    addFakeEntry(fakeAbsolute(path), entry);
-  for (const OwnerLine &line : owners) {
-    std::string path = fakeAbsolute(line.path);
-    auto entry = files.entries.find(path);
-    FakeEntry *at = path == "/"                      ? &files.root
-                    : entry != files.entries.end() ? &entry->second
-                                                   : nullptr;
-    if (at != nullptr && line.kind == 'w')
-      at->mode |= qvtest::fakeOthersWrite;
-    else if (at != nullptr && line.kind == 't')
-      at->mode |= qvtest::fakeSticky;
-    else if (at != nullptr)
-      at->owner = line.owner;
-  }
-  qvtest::settleFakeSystem();
+  qvtest::TreeStart inputs = qvtest::layOutTree(lines);
+  // The trace writes lines of its own, which are not the locator's reports.
+  qvfuzz::fakeVariables().erase("QUORVEL_TRACE");
 
   qvtest::startDirectoriesAfresh();
   std::vector<std::string> argvTexts;
