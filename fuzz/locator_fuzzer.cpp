@@ -319,14 +319,25 @@ void checkValues(const qvtest::TreeStart &inputs, const std::string &err, bool a
   }
   // Each passed-over line is followed by one hint, and nothing else is: a
   // privileged program's hint names none of the variables it ignores.  The
-  // hints are then set aside.
+  // hints are then set aside.  A program whose name holds the words that
+  // mark a passed-over line or a hint (a start path or record such as
+  // "/x/hint: a" or "/x/a: passed over \"b") writes lines whose kind cannot
+  // be told from their text: their shape is not judged, nor what follows a
+  // passed-over line.
+  auto passesOver = [](const std::string &line) {
+    return line.find(": passed over \"") != std::string::npos ||
+           line.find(": cannot probe \"") != std::string::npos;
+  };
+  auto beginsAsHint = [](const std::string &line) { return line.compare(0, 6, "hint: ") == 0; };
+  auto holdsReportWords = [&](const std::string &name) {
+    return passesOver(name) || name.find("hint: ") != std::string::npos;
+  };
+  bool linesTold = !holdsReportWords(inputs.argv0) && !holdsReportWords(files.record);
   std::vector<std::string> reports;
-  for (size_t i = 0; i < lines.size(); i++) {
-    bool passedOver = lines[i].find(": passed over \"") != std::string::npos ||
-                      lines[i].find(": cannot probe \"") != std::string::npos;
-    bool hinted = i + 1 < lines.size() && lines[i + 1].compare(0, 6, "hint: ") == 0;
-    FUZZ_CHECK(lines[i].compare(0, 6, "hint: ") != 0,
-               trace + ": a hint after no passed-over line");
+  for (size_t i = 0; i < lines.size() && linesTold; i++) {
+    bool passedOver = passesOver(lines[i]);
+    bool hinted = i + 1 < lines.size() && beginsAsHint(lines[i + 1]);
+    FUZZ_CHECK(!beginsAsHint(lines[i]), trace + ": a hint after no passed-over line");
     reports.push_back(lines[i]);
     if (!passedOver)
       continue;
@@ -370,7 +381,7 @@ void checkValues(const qvtest::TreeStart &inputs, const std::string &err, bool a
   for (const std::string &line : lines)
     if (line != "getwd error")
       judged.push_back(line);
-  if (all)
+  if (all && (linesTold || err.empty()))
     checkOutcome(trace, judged);
 }
 
