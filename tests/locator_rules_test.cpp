@@ -48,11 +48,16 @@ struct Row {
 };
 
 // Lays row lines out on an empty fake system, "HOME" a full path in '/'
-// style on every host unless a line sets it.
+// style on every host unless a line sets it.  A row's start is its argv0,
+// so its lines give no argument vector and no failing allocation.
 void layOut(const std::vector<std::string> &lines) {
   qvtest::fakeSystem().environment["HOME"] = "/home/u";
-  for (const std::string &line : qvtest::layOutTree(lines).unread)
+  qvtest::TreeStart start = qvtest::layOutTree(lines);
+  for (const std::string &line : start.unread)
     ADD_FAILURE() << "a line the tree language does not read: " << line;
+  EXPECT_TRUE(!start.hasArgv0 && start.args.empty() && start.plan.failAt == 0 &&
+              start.plan.failFrom == 0)
+      << "a row's start is its argv0, not a line";
 }
 
 // root joined with tree and type in the root's style: root/tree/type.
