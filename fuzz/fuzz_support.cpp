@@ -33,29 +33,6 @@ void splitWord(const std::string &line, std::string *word, std::string *rest) {
   *rest = blank == std::string::npos ? "" : line.substr(blank + 1);
 }
 
-long readNumber(const std::string &text, long low, long high, long fallback,
-                std::string *rest) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-    negative = text[i++] == '-';
-  size_t digitsAt = i;
-  long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (value < 100000000L)
-      value = value * 10 + (text[i] - '0');
-    i++;
-  }
-  if (i < text.size() && text[i] == ' ')
-    i++;
-  if (rest != nullptr)
-    *rest = text.substr(i);
-  if (i == digitsAt)
-    return fallback;
-  value = negative ? -value : value;
-  return value < low ? low : value > high ? high : value;
-}
-
 std::string cText(const std::string &text) { return std::string(text.c_str()); }
 
 // ---- Checks ----------------------------------------------------------

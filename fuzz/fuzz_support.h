@@ -21,6 +21,7 @@
 #include "support/failing_heap.h"
 #include "support/fake_system.h"
 #include "support/fresh_locator.h"
+#include "support/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -31,11 +32,8 @@ namespace qvfuzz {
 std::vector<std::string> splitLines(const uint8_t *data, size_t size);
 // "word rest" => word and rest (rest empty when there is no blank).
 void splitWord(const std::string &line, std::string *word, std::string *rest);
-// A decimal number at the start of text (sign allowed), clamped to
-// [low, high]; fallback when there is none.  *rest gets what follows the
-// number and one blank.
-long readNumber(const std::string &text, long low, long high, long fallback,
-                std::string *rest = nullptr);
+// A decimal number at the start of text, clamped (support/text.h).
+using qvtest::readNumber;
 // The text up to its first zero byte: what a C string of it holds.
 std::string cText(const std::string &text);
 

@@ -9,9 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "support/fresh_locator.h"
 #include "support/host.h"
 #include "support/text.h"
+#include "support/tree_language.h"
 
 namespace {
 
@@ -37,27 +36,8 @@ struct Answer {
   std::string err = "";
 };
 
-// A tree and a start, in the locator fuzz target's words, one a line:
-//   x path | f path | d path   a program, a plain file, a directory
-//   l path target              a symbolic link
-//   cwd path | nocwd           the working directory, or none readable
-//   self path                  the system's record of the running program
-//   own path [owner]           the entry's owner ("uid N"; none: it cannot be
-//                              told), links not followed
-//   w path                     everyone may write to the entry
-//   dacl path descriptor       the entry's permission list, in the home
-//                              platform's descriptor language (read there)
-//   t path | sticky path       only owners remove the folder's entries
-//   ownerless path             a volume that keeps no owners is mounted there
-//   volume path serial name    what the system tells of that volume: the
-//          [remote]            serial identities give, its name unique on
-//                              the machine ("-": none), another machine's
-//   untold path                the file's identity cannot be had
-//   user owner | privileged    the user the process acts as | a set-user-ID run
-//   NAME=value                 a variable; in "PATH", '|' separates entries
-//   unanswered path REASON     every query of path fails as the system fails
-//                              one it cannot answer, errno REASON (EIO,
-//                              EOVERFLOW or ELOOP)
+// A tree, in the tree language (support/tree_language.h), one fact a
+// line; the row's argv0 is the start.
 struct Row {
   const char *what;
   std::vector<std::string> system;
@@ -67,100 +47,17 @@ struct Row {
   bool givenPath = false; // INFindInstallation(argv0): the record never asked
 };
 
-// The paths whose queries fail unanswered, '\\' read as '/', with their
-// errno; and the fake's own calls, which answer every other path.
-std::map<std::string, int> unansweredPaths;
-PLCalls fakeCalls;
-
-// Whether path is one of unansweredPaths: then errno holds its reason.
-bool failsUnanswered(const char *path) {
-  std::string key = path;
-  for (char &c : key)
-    if (c == '\\')
-      c = '/';
-  auto found = unansweredPaths.find(key);
-  if (found == unansweredPaths.end())
-    return false;
-  errno = found->second;
-  return true;
-}
-int unansweredFileMode(const char *path, unsigned *mode) {
-  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.fileMode(path, mode);
-}
-int unansweredFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
-  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.fileStatus(path, mode, id, owner);
-}
-int unansweredReadLink(const char *path, char *out, size_t size) {
-  return failsUnanswered(path) ? PL_UNANSWERED : fakeCalls.readLink(path, out, size);
-}
-
+// Lays row lines out on an empty fake system, "HOME" a full path in '/'
+// style on every host unless a line sets it.  A row's start is its argv0,
+// so its lines give no argument vector and no failing allocation.
 void layOut(const std::vector<std::string> &lines) {
-  qvtest::FakeSystem &system = qvtest::fakeSystem();
-  unansweredPaths.clear();
-  system.environment["HOME"] = "/home/u"; // full paths in '/' style on every host
-  for (const std::string &line : lines) {
-    size_t blank = line.find(' '), equals = line.find('=');
-    std::string word = line.substr(0, blank);
-    std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (equals != std::string::npos && equals < blank) {
-      std::string value = line.substr(equals + 1);
-      for (char &c : value)
-        if (c == '|')
-          c = PLPathListSeparator;
-      system.environment[line.substr(0, equals)] = value;
-    } else if (word == "x") {
-      qvtest::addFakeProgram(rest);
-    } else if (word == "f") {
-      qvtest::addFakeFile(rest);
-    } else if (word == "d") {
-      qvtest::addFakeDirectory(rest);
-    } else if (word == "l") {
-      size_t split = rest.find(' ');
-      qvtest::addFakeLink(rest.substr(0, split), rest.substr(split + 1));
-    } else if (word == "cwd") {
-      system.cwd = rest;
-    } else if (word == "nocwd") {
-      system.cwdReadable = false;
-    } else if (word == "self") {
-      system.hasRecord = true;
-      system.record = rest;
-    } else if (word == "own" || word == "w" || word == "t" || word == "sticky" ||
-               word == "dacl") {
-      size_t split = rest.find(' ');
-      std::string path = rest.substr(0, split);
-      qvtest::FakeEntry &entry = path == "/" ? system.root : system.entries.at(path);
-      if (word == "own")
-        entry.owner = split == std::string::npos ? "" : rest.substr(split + 1);
-      else if (word == "dacl")
-        entry.descriptor = rest.substr(split + 1);
-      else
-        entry.mode |= word == "w" ? qvtest::fakeOthersWrite : qvtest::fakeSticky;
-    } else if (word == "user") {
-      system.effectiveUser = rest;
-    } else if (word == "privileged") {
-      system.privileged = true;
-    } else if (word == "ownerless") {
-      system.ownerlessVolumes.push_back(rest);
-    } else if (word == "volume") {
-      std::istringstream words(rest);
-      std::string top, name, remote;
-      qvtest::FakeSystem::Volume volume{};
-      words >> top >> volume.serial >> name >> remote;
-      volume.name = name == "-" ? "" : name;
-      volume.remote = remote == "remote";
-      system.volumes[top] = volume;
-    } else if (word == "unanswered") {
-      size_t split = rest.find(' ');
-      const std::map<std::string, int> reasons = {
-          {"EIO", EIO}, {"EOVERFLOW", EOVERFLOW}, {"ELOOP", ELOOP}};
-      unansweredPaths[rest.substr(0, split)] = reasons.at(rest.substr(split + 1));
-    } else if (word == "untold") {
-      system.untoldIdentities.push_back(rest);
-    } else {
-      ADD_FAILURE() << "unknown line " << line;
-    }
-  }
-  qvtest::settleFakeSystem();
+  qvtest::fakeSystem().environment["HOME"] = "/home/u";
+  qvtest::TreeStart start = qvtest::layOutTree(lines);
+  for (const std::string &line : start.unread)
+    ADD_FAILURE() << "a line the tree language does not read: " << line;
+  EXPECT_TRUE(!start.hasArgv0 && start.args.empty() && start.plan.failAt == 0 &&
+              start.plan.failFrom == 0)
+      << "a row's start is its argv0, not a line";
 }
 
 // root joined with tree and type in the root's style: root/tree/type.
@@ -187,10 +84,6 @@ protected:
   void SetUp() override {
     qvtest::installHeap();
     qvtest::installFakeSystem();
-    fakeCalls = PL;
-    PL.fileMode = unansweredFileMode;
-    PL.fileStatus = unansweredFileStatus;
-    PL.readLink = unansweredReadLink;
     qvtest::resetFakeSystem();
     qvtest::startLocatorAfresh();
   }

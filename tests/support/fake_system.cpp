@@ -2,6 +2,7 @@
 // kernel makes them, and its answers to the platform calls.
 #include "support/fake_system.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
@@ -267,6 +268,28 @@ void settleWorkingDirectory() {
     files.cwd = found.path;
 }
 
+// Whether the library's path is one the system cannot answer about: then
+// errno holds the reason.
+bool failsUnanswered(const char *path) {
+  auto found = files.unanswered.find(asBackendReads(path));
+  if (found == files.unanswered.end())
+    return false;
+  errno = found->second;
+  return true;
+}
+
+int queriedFileMode(const char *path, unsigned *mode) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeFileMode(path, mode);
+}
+
+int queriedFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeFileStatus(path, mode, id, owner);
+}
+
+int queriedReadLink(const char *path, char *out, size_t size) {
+  return failsUnanswered(path) ? PL_UNANSWERED : fakeReadLink(path, out, size);
+}
+
 } // namespace
 
 void installFakeEnvironment() { PL.environment = fakeEnvironment; }
@@ -274,15 +297,15 @@ void installFakeEnvironment() { PL.environment = fakeEnvironment; }
 std::map<std::string, std::string> &fakeVariables() { return files.environment; }
 
 void installFakeSystem() {
-  PL.fileMode = fakeFileMode;
+  PL.fileMode = queriedFileMode;
   PL.access = fakeAccess;
   PL.workingDir = fakeWorkingDir;
   PL.fullPath = fakeFullPath;
   PL.changeDir = fakeChangeDir;
-  PL.readLink = fakeReadLink;
+  PL.readLink = queriedReadLink;
   PL.programPath = fakeProgramPath;
   PL.fileIdentity = fakeFileIdentity;
-  PL.fileStatus = fakeFileStatus;
+  PL.fileStatus = queriedFileStatus;
   PL.fileOwner = fakeFileOwner;
   PL.effectiveOwner = fakeEffectiveOwner;
   PL.isSystemOwner = fakeIsSystemOwner;

@@ -82,6 +82,11 @@ struct FakeSystem {
   // Files whose identity cannot be had (an App Execution Alias, which the
   // system cannot open); their status can.
   std::vector<std::string> untoldIdentities;
+  // Paths, as the library gives them with '\' read as '/', whose status
+  // queries (fileMode, fileStatus) and readLink fail as a query the system
+  // cannot answer fails: PL_UNANSWERED, errno the reason mapped to (EIO,
+  // EOVERFLOW, ELOOP).  Every other path is answered.
+  std::map<std::string, int> unanswered;
 };
 
 // The one fake system.
@@ -89,7 +94,9 @@ FakeSystem &fakeSystem();
 
 // Puts the fake's calls into PL: the file queries, links, full paths, the
 // working directory (never changed), the record and identity, owners and
-// privilege, and the environment.  The heap and the streams stay.
+// privilege, and the environment.  The heap and the streams stay.  PL's
+// fileMode, fileStatus and readLink fail unanswered where
+// FakeSystem::unanswered says; the fake's own functions below never do.
 void installFakeSystem();
 // Only PL.environment: the fake's variables.
 void installFakeEnvironment();
