@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "locator/hints.h"
 #include "platform/platform.h"
 #include "quorvel/locator.h"
 #include "quorvel/status.h"
@@ -124,6 +126,34 @@ protected:
     EXPECT_EQ(shown(kelShare), treeOf(expected.root, "share", expected.type));
     EXPECT_EQ(shown(kelTools), treeOf(expected.root, "tools", expected.type));
     EXPECT_EQ(shown(kelRShare), treeOf("", "share", expected.type).substr(1));
+    if (!row.givenPath)
+      checkLocate(row, expected);
+  }
+
+  // INLocate on the same tree gives the same answer into its record and
+  // says the same, with no exit phase to return in: it never ends the
+  // process, and leaves the process-wide values as they are.
+  void checkLocate(const Row &row, const Answer &expected) {
+    SCOPED_TRACE("INLocate");
+    const char *root = kelRoot;
+    qvtest::startDirectoriesAfresh();
+    INInstallation found;
+    memset(&found, 'u', sizeof found);
+    CaptureStderr();
+    int status = INLocate(row.argv0, &found);
+    EXPECT_EQ(GetCapturedStderr(), expected.err);
+    EXPECT_EQ(kelRoot, root);
+    if (expected.root == nullptr) {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(found.root[0], 'u') << "the record is left untouched";
+      return;
+    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::string(found.root), expected.root);
+    EXPECT_EQ(std::string(found.type), expected.type);
+    EXPECT_EQ(std::string(found.share), treeOf(expected.root, "share", expected.type));
+    EXPECT_EQ(std::string(found.tools), treeOf(expected.root, "tools", expected.type));
+    EXPECT_EQ(std::string(found.rshare), treeOf("", "share", expected.type).substr(1));
   }
 };
 
@@ -138,36 +168,32 @@ const Answer fellBack = {"/w", "dflt"};
 
 // The line after each file passed over, by the reason given: what the user
 // can do, and for a privileged program, which reads no variable, none named.
-const std::string ownerHint =
-    "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or, if "
-    "you trust its owner, give it to yourself or to the system\n";
-const std::string untoldHint =
-    "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or keep "
-    "the installation where the system records owners\n";
+// The texts are the locator's own table's; a row checks which follows which
+// line.
+std::string hintLine(const char *text) { return std::string("hint: ") + text + "\n"; }
+const INPassOverHint &rowFor(const char *reason) {
+  const INPassOverHint &row = INHintFor(reason);
+  if (row.reason == nullptr)
+    abort(); // a reason the table has no row of its own for: a misspelt one
+  return row;
+}
+std::string hintFor(const char *reason) { return hintLine(rowFor(reason).hint); }
+std::string privilegedHintFor(const char *reason) {
+  return hintLine(rowFor(reason).privileged);
+}
+const std::string ownerHint = hintFor("owned by");
+const std::string untoldHint = hintFor("its owner cannot be told");
 const std::string volumeHint =
-    "hint: start the suite's programs from that volume, or choose the installation you mean "
-    "with QUORVEL_INSTALL_DIR=<type directory>\n";
+    hintFor("it sits on a volume that keeps no owners, not the running program's");
 const std::string remoteHint =
-    "hint: copy the installation to a volume of this machine, or choose the installation you "
-    "mean with QUORVEL_INSTALL_DIR=<type directory>\n";
-const std::string unansweredHint =
-    "hint: the system could not say whether this file is there (a loop of symbolic links on the "
-    "way, a failing disk or network share): mend that, or start the program by a path that "
-    "avoids it\n";
+    hintFor("it sits on another machine's volume, which keeps no owners");
+const std::string unansweredHint = hintLine(INUnansweredHint);
 const std::string openFolderHint =
-    "hint: install under folders only their owners may change (a folder every user shares "
-    "must let only owners remove what it holds, as the sticky bit, chmod +t, does on /tmp), or "
-    "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
-const std::string writeHint =
-    "hint: take write access from everyone on that folder or install elsewhere, or choose the "
-    "installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
-const std::string privilegedOwnerHint =
-    "hint: a privileged program trusts only the system and its own file's owner: have an "
-    "administrator give it to one of them\n";
-const std::string privilegedUntoldHint =
-    "hint: have an administrator install the program where the system records owners\n";
-const std::string privilegedWriteHint =
-    "hint: have an administrator take write access from everyone on that folder\n";
+    hintFor("everyone may write to it and remove or replace what it holds");
+const std::string writeHint = hintFor("everyone may write to it");
+const std::string privilegedOwnerHint = privilegedHintFor("owned by");
+const std::string privilegedUntoldHint = privilegedHintFor("its owner cannot be told");
+const std::string privilegedWriteHint = privilegedHintFor("everyone may write to it");
 
 // lines, and more after them: a later line about an entry wins.
 std::vector<std::string> addedTo(std::vector<std::string> lines,
@@ -608,6 +634,46 @@ TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
        tree({"l /tmp/current /tmp/next", "l /tmp/next /opt/suite", "own /tmp/current uid 1001",
              "own /tmp/next uid 1002"}),
        start, suites},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// On the home platform a link or a junction on the root's lookup may lead
+// to another drive's root or a share's: that root is judged as every other
+// folder the lookup stands in, so the tree reached through the link is
+// refused where the same tree started directly is.
+TEST_F(LocatorRules, ADriveOrShareRootALinkLeadsToIsJudged) {
+  if (!PLShareRoots)
+    GTEST_SKIP() << "drives and shares are roots of the home platform's";
+  const char *const start = "/c/Suite/tools/pcb/bin/basefind.exe";
+  auto tree = [](const std::vector<std::string> &lines) {
+    std::vector<std::string> all = {workHere};
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+  };
+  auto refused = [](const std::string &root) {
+    return Answer{"/w", "dflt",
+                  "basefind: passed over \"" + root + "\": everyone may write to it and remove "
+                  "or replace what it holds\n" + openFolderHint};
+  };
+  const Row rows[] = {
+      {"a link to another drive, whose root everyone may write to",
+       tree({"drive W: /vol/w", "x /vol/w/Suite/tools/pcb/bin/basefind.exe", "w /vol/w",
+             "l /c/Suite W:\\Suite"}),
+       start, refused("W:\\")},
+      {"a junction to a drive whose permission list grants Everyone full control",
+       tree({"drive D: /vol/d", "x /vol/d/Suite/tools/pcb/bin/basefind.exe",
+             "dacl /vol/d D:(A;OICI;FA;;;WD)", "l /c/Suite D:\\Suite"}),
+       start, refused("D:\\")},
+      {"a link to a share's root everyone may write to",
+       tree({"x /nas/apps/Suite/tools/pcb/bin/basefind.exe", "w /nas/apps",
+             "l /c/Suite //nas/apps/Suite"}),
+       start, refused("//nas/apps/")},
+      {"the same drive's root open to its owners only: the link keeps its spelling",
+       tree({"drive W: /vol/w", "x /vol/w/Suite/tools/pcb/bin/basefind.exe",
+             "l /c/Suite W:\\Suite"}),
+       start, {"/c/Suite", "pcb"}},
   };
   for (const Row &row : rows)
     check(row);

@@ -44,3 +44,8 @@ const quorvel::internal::INPassOverHint &quorvel::internal::INHintFor(const char
     row++;
   return *row;
 }
+
+const char quorvel::internal::INUnansweredHint[] =
+    "the system could not say whether this file is there (a loop of symbolic links on the way, "
+    "a failing disk or network share): mend that, or start the program by a path that avoids "
+    "it";

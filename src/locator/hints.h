@@ -22,10 +22,14 @@ extern const INPassOverHint INPassOverHints[];
 /* The row for reason: its own, or the general one. */
 const INPassOverHint &INHintFor(const char *reason);
 
+/* The hint after a query the system could not answer. */
+extern const char INUnansweredHint[];
+
 } // namespace quorvel::internal
 
 using quorvel::internal::INHintFor;
 using quorvel::internal::INPassOverHint;
 using quorvel::internal::INPassOverHints;
+using quorvel::internal::INUnansweredHint;
 
 #endif /* QUORVEL_HINTS_H */

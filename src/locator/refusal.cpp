@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "locator/hints.h"
 #include "locator/trace.h"
 #include "quorvel/status.h"
 #include "runtime/textcopy.h"
@@ -49,10 +50,7 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
     return;
   case INRefusalKind::unanswered:
     TRWarn("cannot probe \"", refusal.path, "\": ", strerror(refusal.reason), nullptr);
-    TRHint("the system could not say whether this file is there (a loop of symbolic links on "
-           "the way, a failing disk or network share): mend that, or start the program by a "
-           "path that avoids it",
-           nullptr);
+    TRHint(INUnansweredHint, nullptr);
     return;
   case INRefusalKind::privileged:
     /* The variables and the working directory are the caller's. */

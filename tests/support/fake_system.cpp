@@ -2,6 +2,7 @@
 // kernel makes them, and its answers to the platform calls.
 #include "support/fake_system.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <string.h>
 
@@ -84,9 +85,16 @@ void readComponents(FakeLookup &result, std::string at, std::vector<std::string_
       }
       if (++result.links > fakeLinkLimit)
         return; // a loop, or too many links
-      if (FNIsSeparator(entry->second.target[0]))
+      const FakeEntry &link = entry->second;
+      auto drive = link.drive.empty() ? files.drives.end() : files.drives.find(link.drive);
+      if (drive != files.drives.end()) {
+        at = drive->second == "/" ? "" : drive->second;
+        pending.insert(pending.end(), link.driveParts.begin(), link.driveParts.end());
+        continue;
+      }
+      if (FNIsSeparator(link.target[0]))
         at = "";
-      pending.insert(pending.end(), entry->second.parts.begin(), entry->second.parts.end());
+      pending.insert(pending.end(), link.parts.begin(), link.parts.end());
       continue;
     }
     at = child;
@@ -150,9 +158,23 @@ bool ownerInto(const std::string &name, PLOwner *owner) {
   return true;
 }
 
+// The drive a text begins with ("D:" before a separator), or "".
+std::string driveOf(const std::string &text) {
+  bool letter = text.size() >= 3 && isalpha(static_cast<unsigned char>(text[0])) &&
+                text[1] == ':' && FNIsSeparator(text[2]);
+  return letter ? std::string(1, static_cast<char>(toupper(text[0]))) + ":" : "";
+}
+
 // The backend's reading of a path the library gives: both separators are
-// '/' to it ([posix:backslash-as-slash]), while the kernel keeps '\' as a byte.
-std::string asBackendReads(const char *path) { return slashed(path); }
+// '/' to it ([posix:backslash-as-slash]), while the kernel keeps '\' as a byte;
+// a drive mounted in the tree is read from its folder.
+std::string asBackendReads(const char *path) {
+  std::string read = slashed(path);
+  auto drive = files.drives.find(driveOf(read));
+  if (drive != files.drives.end())
+    read = (drive->second == "/" ? "" : drive->second) + read.substr(2);
+  return read;
+}
 
 int fakeAccess(const char *path, int) {
   unsigned mode;
@@ -335,8 +357,12 @@ void settleFakeSystem() {
 
 FakeEntry &addFakeEntry(const std::string &path, const FakeEntry &entry) {
   FakeEntry &added = files.entries[path] = entry;
-  if (added.link)
+  if (added.link) {
     pushComponents(added.parts, added.target);
+    added.drive = driveOf(added.target);
+    if (!added.drive.empty())
+      pushComponents(added.driveParts, slashed(added.target.substr(3)));
+  }
   for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
        slash = path.rfind('/', slash - 1))
     files.entries.emplace(path.substr(0, slash), FakeEntry{});

@@ -52,11 +52,16 @@ struct FakeEntry {
   // it ("" none): where the platform reads such lists, it says who may
   // write to the entry instead of the mode.
   std::string descriptor;
+  // A target that begins with a drive mounted in the tree (FakeSystem's
+  // drives): that drive ("D:"), and the rest of the target as a lookup reads
+  // it from the drive's root, last first.
+  std::string drive;
+  std::vector<std::string> driveParts;
 };
 
 struct FakeSystem {
   std::map<std::string, FakeEntry> entries; // absolute path, '/' only => entry
-  FakeEntry root{fakeDirectoryMode, false, {}, {}, fakeSuperuser, {}}; // "/"
+  FakeEntry root{fakeDirectoryMode, false, {}, {}, fakeSuperuser, {}, {}, {}}; // "/"
   std::string cwd = "/";                    // as the system would report it
   bool cwdReadable = true;
   bool hasRecord = false; // the system keeps a record of the running program
@@ -78,6 +83,10 @@ struct FakeSystem {
   };
   std::map<std::string, Volume> volumes;
   unsigned long long mainVolume = 7; // the serial of the volume that holds every other entry
+  // The home platform's drives, by their letter and colon ("D:"), and the
+  // folder of the tree each stands for: a path or a link's target that
+  // begins with one is read from that folder.  None: "D:" is a name.
+  std::map<std::string, std::string> drives;
   std::map<std::string, std::string> environment; // a missing name is unset
   // Files whose identity cannot be had (an App Execution Alias, which the
   // system cannot open); their status can.

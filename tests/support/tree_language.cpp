@@ -1,6 +1,7 @@
 // tree_language.cpp - the lines of a fake system read and laid out.
 #include "support/tree_language.h"
 
+#include <ctype.h>
 #include <errno.h>
 
 #include <map>
@@ -144,6 +145,12 @@ TreeStart layOutTree(const std::vector<std::string> &lines) {
       read = found != reasons.end();
       if (read)
         system.unanswered[slashed(path)] = found->second;
+    } else if (word == "drive") {
+      std::string letter, folder;
+      splitWord(rest, &letter, &folder);
+      read = letter.size() == 2 && letter[1] == ':' && !folder.empty() && folder[0] == '/';
+      if (read)
+        system.drives[std::string(1, static_cast<char>(toupper(letter[0]))) + ":"] = folder;
     } else if (word == "mainvolume") {
       system.mainVolume = readNumber(rest, 0, 1000, 7);
     } else if (word == "cwd") {

@@ -34,6 +34,8 @@
 //                              unique on the machine ("-": none), another
 //                              machine's
 //   mainvolume N               the serial of the volume of every other entry (7)
+//   drive D: path              the home platform's drive D: is the folder path:
+//                              a path or a link's target "D:\..." is read there
 //   cwd path | nocwd           the working directory, as the system reports
 //                              it ("", "." and ".." parts dropped), or none
 //                              readable
