@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "paths/path_core.h"
+#include "paths/path_texts_internal.h"
 #include "platform/platform.h"
 #include "quorvel/directories.h"
 #include "quorvel/installation_values.h"
@@ -62,8 +63,21 @@ void joinTree(char *out, const char *root, const char *tree, const char *type) {
 
 /* ---- Making and setting the values ------------------------------------- */
 
-bool quorvel::internal::INMakeValues(const char *type, const char *root, INInstallation *out,
+bool quorvel::internal::INMakeValues(char *typeDirectory, INInstallation *out,
                                      INRefusal *refusal) {
+  /* R/tools/T/ names the type T, as R/tools/T does. */
+  FNTrimSeparators(typeDirectory);
+  char type[FN_PATH_SIZE];
+  FNSplit(typeDirectory, nullptr, nullptr, nullptr, type, nullptr);
+  /* The builders join a name from its last ':' on, so the type is taken
+   * the same way: kelType is the name kelShare and kelTools end in. */
+  const char *colon = strrchr(type, ':');
+  if (colon != nullptr)
+    memmove(type, colon + 1, strlen(colon + 1) + 1);
+  char root[FN_PATH_SIZE];
+  strcpy(root, typeDirectory);
+  FNParentKeepingRoot(root);
+  FNParentKeepingRoot(root);
   const char *full = DRFullPath(nullptr, root);
   /* DRFullPath gives its input back when the working directory cannot be
    * read or the full path does not fit: a relative root names no place. */

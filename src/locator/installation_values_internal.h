@@ -9,13 +9,16 @@
 
 namespace quorvel::internal {
 
-/* The five values from the type's name and the root (two levels above
- * the type directory, made full here), into *out, with a trace line each:
- *   pcb, /i => type pcb, root /i, share /i/share/pcb, tools /i/tools/pcb,
- *              rshare share/pcb
- * False with *refusal for a root that cannot be made absolute
- * (relativeRoot) or one too long for the joins (tooLong). */
-bool INMakeValues(const char *type, const char *root, INInstallation *out, INRefusal *refusal);
+/* The five values from the type directory into *out, with a trace line
+ * each: the type is its name (what follows its last ':', as the builders
+ * join a name), the root two levels above it, made full here:
+ *   /i/tools/pcb => type pcb, root /i, share /i/share/pcb,
+ *                   tools /i/tools/pcb, rshare share/pcb
+ *   /i/tools/pcb/ => the same
+ * typeDirectory's trailing separators are trimmed in place.  False with
+ * *refusal for a root that cannot be made absolute (relativeRoot) or one
+ * too long for the joins (tooLong). */
+bool INMakeValues(char *typeDirectory, INInstallation *out, INRefusal *refusal);
 
 /* Sets kelRoot .. kelType to heap copies of values.  A value that cannot
  * be copied for want of memory stays null, and the builders give null. */

@@ -1,7 +1,8 @@
 /* lookup.cpp - a path looked up as the system looks it up, and the two
  * readings built on it (lookup.h).
  *
- * Sections: the lookup; making a path full; the link rule.
+ * Sections: the lookup; making a path full (a start path too); the link
+ * rule.
  */
 #include "locator/lookup.h"
 
@@ -11,6 +12,7 @@
 #include "locator/trace.h"
 #include "paths/directories_internal.h"
 #include "paths/path_core.h"
+#include "paths/path_texts_internal.h"
 #include "quorvel/directories.h"
 #include "quorvel/path_texts.h"
 #include "runtime/textcopy.h"
@@ -321,6 +323,25 @@ INReading quorvel::internal::INFullForm(const char *path, INSearchPath *out, INL
   if (made == nullptr)
     return INReading::leadsNowhere;
   return INTakePath(out, made, what, refusal) ? INReading::made : INReading::refused;
+}
+
+INReading quorvel::internal::INMakeStartFull(const char *path, INSearchPath *out,
+                                             INLinkHops *hops, INRefusal *refusal) {
+  if (strlen(path) >= FN_PATH_SIZE) {
+    INRefuse(refusal, INRefusalKind::tooLong, "The program path");
+    return INReading::refused;
+  }
+  char plain[FN_PATH_SIZE];
+  if (FNPlainForm(plain, sizeof plain, path) && strcmp(plain, path) != 0) {
+    TRSay("program path \"", path, "\" read as \"", plain, "\"", nullptr);
+    path = plain;
+  }
+  INReading reading = INFullForm(path, out, hops, "The program path", refusal);
+  if (reading == INReading::leadsNowhere)
+    TRSay("program path \"", path, "\" cannot be made full: not walked", nullptr);
+  if (reading == INReading::made)
+    TRSay("program path \"", path, "\", made full \"", out->text, "\"", nullptr);
+  return reading;
 }
 
 /* ---- The link rule ----------------------------------------------------- */

@@ -101,6 +101,15 @@ enum class INReading {
 INReading INFullForm(const char *path, INSearchPath *out, INLinkHops *hops, const char *what,
                      INRefusal *refusal);
 
+/* The program path a walk starts from, made full into out: as INFullForm,
+ * after its \\?\ form is read as its plain form (\\?\C:\x is C:\x, whose
+ * levels the walk knows), with a trace line of what it was made.  A path
+ * of FN_PATH_SIZE bytes or more is refused as too long.  Walking up a
+ * relative path would stop at its first component and take that for the
+ * root, and "." or ".." components would be taken for directories. */
+INReading INMakeStartFull(const char *path, INSearchPath *out, INLinkHops *hops,
+                          INRefusal *refusal);
+
 /* The walk's link rule: follows the first symbolic link on path (full and
  * tidy, a probe's hit or a start path), path itself first, then its
  * folders from the nearest upwards.  A relative target is read in the
@@ -120,6 +129,7 @@ using quorvel::internal::INLookupEnd;
 using quorvel::internal::INLookupResult;
 using quorvel::internal::INLookupStep;
 using quorvel::internal::INLookupVisit;
+using quorvel::internal::INMakeStartFull;
 using quorvel::internal::INMaxLinkHops;
 using quorvel::internal::INReading;
 

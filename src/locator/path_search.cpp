@@ -1,10 +1,11 @@
-/* path_search.cpp - the probe for a program, and the "PATH" search for a
- * bare name (path_search.h). */
+/* path_search.cpp - the probe for a program, the "PATH" search for a bare
+ * name and its identity check, and the record as a start (path_search.h). */
 #include "locator/path_search.h"
 
 #include <errno.h>
 #include <string.h>
 
+#include "locator/search_path.h"
 #include "locator/trace.h"
 #include "paths/directories_internal.h"
 #include "paths/path_texts_internal.h"
@@ -110,6 +111,14 @@ INProbe quorvel::internal::INProbeProgram(const char *path, const char *kind, IN
   return finding == FTFinding::program ? INProbe::program : INProbe::none;
 }
 
+INProbe quorvel::internal::INProbeAt(INSearchPath *path, char *p, const char *probe,
+                                     PLOwner *owner, INRefusal *refusal) {
+  if (static_cast<size_t>(p + 1 - path->text) + strlen(probe) >= sizeof path->text)
+    return INProbe::none;
+  strcpy(p + 1, probe);
+  return INProbeProgram(path->text, "probe", refusal, nullptr, owner);
+}
+
 bool quorvel::internal::INSearchPathFor(char *candidate, const char *name,
                                         PLFileIdentity *identity, INRefusal *refusal) {
   char program[INNameSize];
@@ -134,5 +143,44 @@ bool quorvel::internal::INSearchPathFor(char *candidate, const char *name,
     return false;
   if (found == INProbe::none)
     candidate[0] = '\0';
+  return true;
+}
+
+bool quorvel::internal::INIsRunningProgram(const char *candidate, const PLFileIdentity &found) {
+  PLFileIdentity running;
+  if (DRProgramIdentity(&running) != 0) {
+    TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
+    return true;
+  }
+  if (!PLIdentityKnown(found)) {
+    TRSay("whether \"", candidate,
+          "\" is the running program cannot be told: the system's record instead", nullptr);
+    return false;
+  }
+  bool same = PLSameFile(found, running);
+  TRSay("\"", candidate, same ? "\" is the running program" : "\" is not the running program",
+        nullptr);
+  return same;
+}
+
+bool quorvel::internal::INRecordToWalk(char *record, const char *why) {
+  int length = DRProgramPath(record, FN_PATH_SIZE);
+  if (length < 0) {
+    TRSay("the system keeps no record of the running program (", why, ")", nullptr);
+    return false;
+  }
+  if (length >= static_cast<int>(INSearchLimit)) {
+    TRSay("the system's record of the running program is too long to walk from (", why, ")",
+          nullptr);
+    return false;
+  }
+  if (PLNativeSeparator != '\\' && strchr(record, '\\') != nullptr) {
+    TRSay("the system's record of the running program \"", record,
+          "\" holds '\\', which this system's names keep as a byte: not walked (", why, ")",
+          nullptr);
+    return false;
+  }
+  TRSay("start path \"", record, "\" from the system's record of the running program: ", why,
+        nullptr);
   return true;
 }

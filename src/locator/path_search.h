@@ -1,6 +1,7 @@
 /* path_search.h - the probe every rule of the installation search makes,
- * and the start path of a program started by a bare name: the first
- * "PATH" entry that holds it as a program.
+ * the start path of a program started by a bare name (the first "PATH"
+ * entry that holds it as a program, and whether that is the running
+ * program), and the system's record of the running program as a start.
  *
  * On POSIX the name as written is looked for first, in entry order, since
  * that is the file a shell ran; only when no entry holds it, the name with
@@ -16,6 +17,7 @@
 #include <stddef.h>
 
 #include "locator/refusal.h"
+#include "locator/search_path.h"
 #include "platform/platform.h"
 
 namespace quorvel::internal {
@@ -35,6 +37,12 @@ enum class INProbe {
 INProbe INProbeProgram(const char *path, const char *kind, INRefusal *refusal,
                        PLFileIdentity *id = nullptr, PLOwner *owner = nullptr);
 
+/* The walk's probe at one level: probe written after the separator p of
+ * path (a search path whose buffer has room for the longer probe) and
+ * tested; owner receives the hit's owner as named. */
+INProbe INProbeAt(INSearchPath *path, char *p, const char *probe, PLOwner *owner,
+                  INRefusal *refusal);
+
 /* Looks for the program name along "PATH": true with the program's path
  * in candidate (INNameSize bytes, "" when no entry holds it) and its
  * identity in *identity; false with *refusal when the name is too long,
@@ -42,10 +50,27 @@ INProbe INProbeProgram(const char *path, const char *kind, INRefusal *refusal,
 bool INSearchPathFor(char *candidate, const char *name, PLFileIdentity *identity,
                      INRefusal *refusal);
 
+/* The identity check: false when the system says the file at candidate
+ * (whose identity is found) is not the running program, and when that
+ * file's identity cannot be told while the system's record is there (an
+ * App Execution Alias, which cannot be opened): the record then decides,
+ * not a file that may be any other. */
+bool INIsRunningProgram(const char *candidate, const PLFileIdentity &found);
+
+/* The system's record of the running program's file, in record
+ * (FN_PATH_SIZE bytes), when a walk may start from it: false, with a trace
+ * line saying why (why the record was asked), when the system keeps none,
+ * it is too long to walk, or it holds a '\' that the system keeps as a
+ * byte of a name (walked, it would name another file). */
+bool INRecordToWalk(char *record, const char *why);
+
 } // namespace quorvel::internal
 
+using quorvel::internal::INIsRunningProgram;
 using quorvel::internal::INNameSize;
+using quorvel::internal::INRecordToWalk;
 using quorvel::internal::INProbe;
+using quorvel::internal::INProbeAt;
 using quorvel::internal::INProbeProgram;
 using quorvel::internal::INSearchPathFor;
 
