@@ -80,16 +80,19 @@ bool makeValues(Search &search, INSearchPath *typeDirectory, INInstallation *out
 void beginSearch(Search &search) {
   search = Search{};
   search.trust.privileged = PL.isPrivileged() != 0;
+  TRBeginReports();
 }
 
 /* The process-wide values from what a search found, or its refusal said
  * and the process ended (SYExit returns only while exit handlers run). */
 void setValuesOrEnd(const Search &search, bool found, const INInstallation &values) {
   if (found) {
+    TREndReports();
     INSetValues(values);
     return;
   }
-  INReportRefusal(search.refusal, false);
+  INReportRefusal(search.refusal);
+  TREndReports();
   if (INRefusalStatus(search.refusal) != 0)
     SYExit(INRefusalStatus(search.refusal));
 }
@@ -124,9 +127,11 @@ int INLocate(const char *startPath, INInstallation *out) {
   static Search search;
   static INInstallation values;
   if (!locate(search, startPath, &values)) {
-    INReportRefusal(search.refusal, true);
+    INReportRefusal(search.refusal);
+    TREndReports();
     return -1;
   }
+  TREndReports();
   *out = values;
   return 0;
 }

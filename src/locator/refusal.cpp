@@ -7,7 +7,6 @@
 
 #include "locator/hints.h"
 #include "locator/trace.h"
-#include "quorvel/status.h"
 #include "runtime/textcopy.h"
 
 bool quorvel::internal::INRefuse(INRefusal *refusal, INRefusalKind kind, const char *what) {
@@ -23,30 +22,18 @@ bool quorvel::internal::INRefuseUnanswered(INRefusal *refusal, const char *path,
   return INRefuse(refusal, INRefusalKind::unanswered);
 }
 
-namespace {
-
-/* One plain line of the report: on standard error, or routed. */
-void sayLine(const char *text, bool routed) {
-  if (routed)
-    SYRoute(SY_MESSAGE_WARNING | SY_BOX_REQUEST, text);
-  else
-    fprintf(stderr, "%s\n", text);
-}
-
-} // namespace
-
-void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
+void quorvel::internal::INReportRefusal(const INRefusal &refusal) {
   char line[FN_PATH_SIZE];
   switch (refusal.kind) {
   case INRefusalKind::noName:
-    sayLine("cannot register a NULL or empty program name.", routed);
+    TRReport("cannot register a NULL or empty program name.");
     return;
   case INRefusalKind::noPath:
-    sayLine("Unable to get the PATH environment variable.", routed);
+    TRReport("Unable to get the PATH environment variable.");
     return;
   case INRefusalKind::tooLong:
     snprintf(line, sizeof line, "%s is too long to search for the installation.", refusal.what);
-    sayLine(line, routed);
+    TRReport(line);
     return;
   case INRefusalKind::unanswered:
     TRWarn("cannot probe \"", refusal.path, "\": ", strerror(refusal.reason), nullptr);
@@ -59,7 +46,7 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
            nullptr);
     return;
   case INRefusalKind::relativeRoot:
-    sayLine("The installation root cannot be made absolute.", routed);
+    TRReport("The installation root cannot be made absolute.");
     return;
   case INRefusalKind::untrusted: /* each file passed over has its line already */
   case INRefusalKind::noDirectory: /* "getwd error" is said */

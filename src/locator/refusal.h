@@ -43,11 +43,9 @@ bool INRefuse(INRefusal *refusal, INRefusalKind kind, const char *what = nullptr
  * its errno; a path too long to keep is refused as too long instead. */
 bool INRefuseUnanswered(INRefusal *refusal, const char *path, int reason);
 
-/* Reports the refusal, once: its line (and the hint where the user can do
- * something about it) on standard error, as the search's lines are, or
- * through the message route (SYRoute) when routed, for a program that
- * asked for an installation and goes on without one. */
-void INReportRefusal(const INRefusal &refusal, bool routed);
+/* Reports the refusal, once: its line, and the hint where the user can do
+ * something about it, as the search's other reports go (trace.h). */
+void INReportRefusal(const INRefusal &refusal);
 /* The status a program that cannot go on ends with: 1 for a root that
  * cannot be made absolute, else 2, the search's start-up status; 0 where
  * the program goes on with no installation, its builders giving null (no

@@ -1,11 +1,13 @@
-/* trace.cpp - the trace of the installation search (trace.h).
+/* trace.cpp - the trace of the installation search, and its reports
+ * (trace.h).
  *
- * Sections: state; writing a line.
+ * Sections: state; writing a line; delivering it.
  */
 #include "locator/trace.h"
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "paths/path_texts_internal.h"
 #include "platform/platform.h"
@@ -17,12 +19,17 @@
 
 namespace {
 
-constexpr size_t lineSize = 512; /* a line is written in pieces of this */
+/* A line is routed whole when it fits this; a longer one, which only
+ * paths beyond every buffer of the search could make, is written to
+ * standard error in pieces of it. */
+constexpr size_t lineSize = 16384;
 
 struct Trace {
-  bool on;                    /* lines are written to standard error */
-  bool named;                 /* program holds the prefix */
-  char program[FN_PATH_SIZE]; /* each line's prefix */
+  bool on;                     /* the trace's lines are delivered */
+  bool named;                  /* program holds the prefix */
+  char program[FN_PATH_SIZE];  /* each line's prefix */
+  char box[SY_MESSAGE_SIZE];   /* this search's reports, for a program without a console */
+  size_t boxLength;            /* ... the length collected */
 };
 
 Trace trace; /* zero-initialised: off */
@@ -33,16 +40,17 @@ Trace trace; /* zero-initialised: off */
 
 namespace {
 
-/* One line, collected in a bounded buffer that is written out whenever it
- * fills. */
+/* One line, collected in a bounded buffer. */
 struct Line {
   char text[lineSize];
   size_t length;
+  bool pieces; /* too long: written to standard error in pieces */
 };
 
 void flush(Line *line) {
   fwrite(line->text, 1, line->length, stderr);
   line->length = 0;
+  line->pieces = true;
 }
 
 /* The length of the valid UTF-8 sequence at p (1 to 4 bytes), or 0 when
@@ -116,25 +124,66 @@ void nameProgram(const char *startPath) {
     copyIfFits(trace.program, SYProgramName(), sizeof trace.program);
 }
 
-/* One line of the texts after prefix, or after the program name and a
- * colon when prefix is null. */
-void writeLine(const char *prefix, const char *text, va_list texts) {
-  Line line;
-  line.length = 0;
+/* The line of the texts after prefix, or after the program name and a
+ * colon when prefix is null, into *line. */
+void compose(Line *line, const char *prefix, const char *text, va_list texts) {
+  line->length = 0;
+  line->pieces = false;
   if (prefix != nullptr) {
-    put(&line, prefix);
+    put(line, prefix);
   } else {
     if (!trace.named)
       nameProgram(nullptr);
-    put(&line, trace.program);
-    put(&line, ": ");
+    put(line, trace.program);
+    put(line, ": ");
   }
   for (; text != nullptr; text = va_arg(texts, const char *))
-    put(&line, text);
-  if (line.length + 1 > sizeof line.text)
-    flush(&line);
-  line.text[line.length++] = '\n';
-  flush(&line);
+    put(line, text);
+}
+
+} // namespace
+
+/* ---- Delivering a line ------------------------------------------------- */
+
+namespace {
+
+/* Someone takes the messages other than the console: a capture or a sink. */
+bool listening(void) {
+  return CaptureRecord != nullptr || (SYSink != nullptr && SYSink != SYDefaultSink);
+}
+
+/* A report goes to the message route, which writes it to standard error
+ * where there is a console and hands it to a capture or a sink where one
+ * listens.  A program with neither keeps its reports for one box at the
+ * search's end (TREndReports); its trace goes nowhere. */
+void deliver(Line *line, bool report) {
+  if (line->pieces) {
+    /* Already partly written: the rest follows it. */
+    line->text[line->length++] = '\n';
+    flush(line);
+    return;
+  }
+  line->text[line->length] = '\0';
+  if (PL.streamDescriptor(stderr) != -1 || listening()) {
+    SYRoute(report ? SY_MESSAGE_WARNING : SY_MESSAGE_INFO, line->text);
+    return;
+  }
+  if (!report)
+    return;
+  size_t room = sizeof trace.box - trace.boxLength;
+  size_t needed = line->length + (trace.boxLength > 0 ? 1 : 0);
+  if (needed >= room)
+    return; /* the box holds the first reports whole, never one cut */
+  if (trace.boxLength > 0)
+    trace.box[trace.boxLength++] = '\n';
+  memcpy(trace.box + trace.boxLength, line->text, line->length + 1);
+  trace.boxLength += line->length;
+}
+
+void writeLine(const char *prefix, bool report, const char *text, va_list texts) {
+  static Line line; /* 16 KB kept off the stack: one search at a time */
+  compose(&line, prefix, text, texts);
+  deliver(&line, report);
 }
 
 } // namespace
@@ -150,20 +199,40 @@ void quorvel::internal::TRSay(const char *text, ...) {
     return;
   va_list texts;
   va_start(texts, text);
-  writeLine(nullptr, text, texts);
+  writeLine(nullptr, false, text, texts);
   va_end(texts);
 }
 
 void quorvel::internal::TRWarn(const char *text, ...) {
   va_list texts;
   va_start(texts, text);
-  writeLine(nullptr, text, texts);
+  writeLine(nullptr, true, text, texts);
   va_end(texts);
 }
 
 void quorvel::internal::TRHint(const char *text, ...) {
   va_list texts;
   va_start(texts, text);
-  writeLine("hint: ", text, texts);
+  writeLine("hint: ", true, text, texts);
   va_end(texts);
+}
+
+void quorvel::internal::TRReport(const char *text) {
+  static Line line;
+  line.length = 0;
+  line.pieces = false;
+  put(&line, text);
+  deliver(&line, true);
+}
+
+void quorvel::internal::TRBeginReports(void) { trace.boxLength = 0; }
+
+void quorvel::internal::TREndReports(void) {
+  size_t length = trace.boxLength;
+  trace.boxLength = 0;
+  /* Standard error closed on purpose, standard output open: no box, and
+   * nothing on the output, which holds the program's answer. */
+  if (length == 0 || PL.streamDescriptor(stdout) != -1)
+    return;
+  SYMessage(SY_MESSAGE_WARNING | SY_BOX_REQUEST, "%s", trace.box);
 }

@@ -1,10 +1,15 @@
-/* trace.h - the trace of the installation search, for the locator.
+/* trace.h - the trace of the installation search and its reports (what
+ * was passed over, and what the user can do about it), for the locator.
  *
- * When "QUORVEL_TRACE" is set and not empty at TRBegin, each TRSay writes
- * one line to standard error, beginning with the program name (the stem of
- * the start path) and a colon, as command-line tools write diagnostics:
+ * When "QUORVEL_TRACE" is set and not empty at TRBegin, each TRSay gives
+ * one line, beginning with the program name (the stem of the start path)
+ * and a colon, as command-line tools write diagnostics:
  *   basefind: probe "/i/tools/pcb/bin/basefind.exe": found
- * Otherwise TRSay writes nothing.  A control character in a text is written
+ * Otherwise TRSay gives nothing.  Every line goes through the message
+ * route (SYRoute): to standard error where the program has a console, to a
+ * capture or a sink where one listens.  A program with neither shows its
+ * search's reports, TRWarn's and TRHint's lines, together in one message
+ * box at TREndReports; its trace goes nowhere.  A control character in a text is written
  * as \xNN, byte by byte, so that one line stays one line and a name cannot
  * steer the terminal; nothing is cut.  Control characters are C0 and DEL,
  * and C1 (U+0080 to U+009F) both in UTF-8 and as a byte 0x80 to 0x9F that
@@ -32,17 +37,17 @@ void TRSay(const char *text, ...)
 #endif
     ;
 
-/* One line of the texts on standard error whether the trace is on or not,
- * begun as the trace's lines are: a warning the user must see, which the
- * trace then holds too.  The list ends with a null. */
+/* One line of the texts whether the trace is on or not, begun as the
+ * trace's lines are: a report the user must see, which the trace then
+ * holds too.  The list ends with a null. */
 void TRWarn(const char *text, ...)
 #if defined(__GNUC__)
     __attribute__((sentinel))
 #endif
     ;
 
-/* The line after a warning that says what the user can do about it, on
- * standard error whether the trace is on or not.  It begins "hint: ", not
+/* The line after a report that says what the user can do about it,
+ * whether the trace is on or not.  It begins "hint: ", not
  * with the program name, so that it reads as part of the warning above:
  *   basefind: passed over "/tmp": everyone may write to it
  *   hint: take write access from everyone on that folder, ...
@@ -53,10 +58,26 @@ void TRHint(const char *text, ...)
 #endif
     ;
 
+/* A report line of text alone, with no prefix, delivered as TRWarn's:
+ *   The program path is too long to search for the installation. */
+void TRReport(const char *text);
+
+/* A search's reports begin: none is kept for a box yet. */
+void TRBeginReports(void);
+/* The search's reports, for a program with no console (neither standard
+ * error nor standard output has output) and no one else listening: one
+ * box (SY_MESSAGE_WARNING with the box request) holding each line, as many
+ * whole as fit a message.  Nothing where there were none, or where they
+ * went to a console, a capture or a sink. */
+void TREndReports(void);
+
 } // namespace quorvel::internal
 
 using quorvel::internal::TRBegin;
+using quorvel::internal::TRBeginReports;
+using quorvel::internal::TREndReports;
 using quorvel::internal::TRHint;
+using quorvel::internal::TRReport;
 using quorvel::internal::TRSay;
 using quorvel::internal::TRWarn;
 

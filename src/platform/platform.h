@@ -86,6 +86,10 @@ struct PLOwner {
  * component that is no folder and no permission to look mean; errno holds
  * the system's reason ([posix:unanswered], [windows:unanswered]). */
 #define PL_UNANSWERED (-2)
+/* An owner no name on this system stands for, as ownerName gives it: one
+ * the kernel shows as outside the user namespace the process runs in
+ * ([posix:owner-names]). */
+#define PL_OUTSIDER 1
 
 struct PLCalls {
   /* file status: 0 and *mode; -1 when no file is there; PL_UNANSWERED */
@@ -141,6 +145,11 @@ struct PLCalls {
    * runs, never of a name read back: 0 with *owner set and *writers as
    * fileOwner gives them, or -1 */
   int (*programOwner)(PLOwner *owner, unsigned *writers);
+  /* the name the system gives an owner, for people to read ("mallory";
+   * "FILESERVER\alice-adm"), in out (size bytes, terminated): 0; -1 when
+   * the system has none for it; PL_OUTSIDER for one outside the user
+   * namespace; the owner's name itself stays what is compared */
+  int (*ownerName)(const PLOwner *owner, char *out, size_t size);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

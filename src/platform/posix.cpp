@@ -113,6 +113,15 @@
  *     ENAMETOOLONG, ELOOP on the way to the last component.  Status
  *     queries and link reads say so; a read-link's EINVAL is a file that
  *     is no link (-1).
+ * [posix:owner-names]
+ *     The name shown for an owner is its user's in /etc/passwd, read
+ *     there directly: the tool is linked statically, where the C
+ *     library's name services cannot load their modules (a user known
+ *     only to a directory service is shown by number).  Inside a user
+ *     namespace, the kernel shows every owner it maps no ID for as the
+ *     overflow ID (/proc/sys/kernel/overflowuid, 65534): that owner is no
+ *     one the namespace can name (PL_OUTSIDER).  The namespace is the
+ *     initial one when /proc/self/uid_map maps all IDs to themselves.
  * [posix:program-owner]
  *     The running program's owner, and who may write to its file, are
  *     asked of the file the system runs: on Linux the status of
@@ -127,6 +136,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -422,6 +432,74 @@ int posixEffectiveOwner(PLOwner *owner) {
 
 int posixIsSystemOwner(const PLOwner *owner) { return strcmp(owner->name, "uid 0") == 0; }
 
+/* [posix:owner-names]: the ID this process's user namespace shows for
+ * owners it maps none for, or -1 in the initial namespace (every ID maps
+ * to itself) and where /proc cannot tell. */
+long outsiderId(void) {
+  static long outsider = -2; /* not asked yet */
+  if (outsider != -2)
+    return outsider;
+  outsider = -1;
+  FILE *map = fopen("/proc/self/uid_map", "r");
+  if (map == nullptr)
+    return outsider;
+  unsigned long inside, outside, count;
+  int read = fscanf(map, "%lu %lu %lu", &inside, &outside, &count);
+  bool initial = read == 3 && inside == 0 && outside == 0 && count == 4294967295UL &&
+                 fscanf(map, "%lu", &inside) != 1;
+  fclose(map);
+  if (read != 3 || initial)
+    return outsider;
+  FILE *overflow = fopen("/proc/sys/kernel/overflowuid", "r");
+  long id = 65534;
+  if (overflow != nullptr) {
+    if (fscanf(overflow, "%ld", &id) != 1)
+      id = 65534;
+    fclose(overflow);
+  }
+  outsider = id;
+  return outsider;
+}
+
+/* [posix:owner-names] */
+int posixOwnerName(const PLOwner *owner, char *out, size_t size) {
+  unsigned long uid;
+  char rest;
+  if (sscanf(owner->name, "uid %lu%c", &uid, &rest) != 1)
+    return -1;
+  if (outsiderId() >= 0 && uid == static_cast<unsigned long>(outsiderId()))
+    return PL_OUTSIDER;
+  FILE *passwd = fopen("/etc/passwd", "r");
+  if (passwd == nullptr)
+    return -1;
+  int found = -1;
+  char line[1024];
+  while (found != 0 && fgets(line, sizeof line, passwd) != nullptr) {
+    if (strchr(line, '\n') == nullptr && !feof(passwd)) {
+      /* A line longer than any name's: skipped whole. */
+      int c;
+      while ((c = fgetc(passwd)) != EOF && c != '\n') {
+      }
+      continue;
+    }
+    /* name:password:uid:... */
+    char *nameEnd = strchr(line, ':');
+    char *uidAt = nameEnd != nullptr ? strchr(nameEnd + 1, ':') : nullptr;
+    if (uidAt == nullptr || nameEnd == line)
+      continue;
+    char *uidEnd;
+    unsigned long lineUid = strtoul(uidAt + 1, &uidEnd, 10);
+    size_t length = static_cast<size_t>(nameEnd - line);
+    if (uidEnd == uidAt + 1 || *uidEnd != ':' || lineUid != uid || length >= size)
+      continue;
+    memcpy(out, line, length);
+    out[length] = '\0';
+    found = 0;
+  }
+  fclose(passwd);
+  return found;
+}
+
 /* [posix:privileged] */
 int posixIsPrivileged(void) {
 #if defined(__linux__)
@@ -509,6 +587,7 @@ static constexpr PLCalls posixCalls = {
     .isPrivileged = posixIsPrivileged,
     .programIdentity = posixProgramIdentity,
     .programOwner = posixProgramOwner,
+    .ownerName = posixOwnerName,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

@@ -78,6 +78,10 @@
  *     owner the caller may not read has owner "".  Wine shows a link made on
  *     its host as the file it reaches ([windows:final-path]): its owner is the
  *     target's.
+ * [windows:owner-names]
+ *     The name shown for an owner is the account's, DOMAIN\name, as
+ *     LookupAccountSidW gives it for the SID; an account the system cannot
+ *     name (a deleted one, a domain out of reach) is shown by its SID.
  * [windows:ownerless-volume]
  *     A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
  *     gives its files the owner "", whatever the system makes up for them
@@ -866,6 +870,30 @@ int windowsIsSystemOwner(const PLOwner *owner) {
 /* [windows:process-user] */
 int windowsIsPrivileged(void) { return 0; }
 
+/* [windows:owner-names] */
+int windowsOwnerName(const PLOwner *owner, char *out, size_t size) {
+  wchar_t sidText[PL_OWNER_SIZE];
+  PSID sid = nullptr;
+  if (!toWide(owner->name, sidText, PL_OWNER_SIZE) || !ConvertStringSidToSidW(sidText, &sid))
+    return -1;
+  wchar_t name[256], domain[256];
+  DWORD nameSize = 256, domainSize = 256;
+  SID_NAME_USE use;
+  BOOL named = LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use);
+  LocalFree(sid);
+  if (!named)
+    return -1;
+  wchar_t shown[2 * 256 + 1]; /* DOMAIN\name; each part fits its 256 units */
+  shown[0] = L'\0';
+  if (domain[0] != L'\0') {
+    wcscpy(shown, domain);
+    wcscat(shown, L"\\");
+  }
+  wcscat(shown, name);
+  int written = toUtf8(shown, out, size);
+  return written >= 0 && static_cast<size_t>(written) < size ? 0 : -1;
+}
+
 int windowsProgramIdentity(PLFileIdentity *id) {
   char path[4096]; /* longer names are beyond every caller: no identity */
   int length = windowsProgramPath(path, sizeof path);
@@ -949,6 +977,7 @@ static constexpr PLCalls windowsCalls = {
     .isPrivileged = windowsIsPrivileged,
     .programIdentity = windowsProgramIdentity,
     .programOwner = windowsProgramOwner,
+    .ownerName = windowsOwnerName,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

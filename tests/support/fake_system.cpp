@@ -275,6 +275,17 @@ int fakeProgramOwner(PLOwner *owner, unsigned *writers) {
   return files.hasRecord ? ownerReached(files.record, owner, writers) : -1;
 }
 
+int fakeOwnerName(const PLOwner *owner, char *out, size_t size) {
+  if (std::find(files.outsiders.begin(), files.outsiders.end(), owner->name) !=
+      files.outsiders.end())
+    return PL_OUTSIDER;
+  auto named = files.ownerNames.find(owner->name);
+  if (named == files.ownerNames.end() || named->second.size() >= size)
+    return -1;
+  memcpy(out, named->second.c_str(), named->second.size() + 1);
+  return 0;
+}
+
 const char *fakeEnvironment(const char *name) {
   auto found = files.environment.find(name);
   return found == files.environment.end() ? nullptr : found->second.c_str();
@@ -334,6 +345,7 @@ void installFakeSystem() {
   PL.isPrivileged = fakeIsPrivileged;
   PL.programIdentity = fakeProgramIdentity;
   PL.programOwner = fakeProgramOwner;
+  PL.ownerName = fakeOwnerName;
   installFakeEnvironment();
 }
 

@@ -87,6 +87,11 @@ struct FakeSystem {
   // folder of the tree each stands for: a path or a link's target that
   // begins with one is read from that folder.  None: "D:" is a name.
   std::map<std::string, std::string> drives;
+  // The names the system gives owners, for people to read ("uid 2002" =>
+  // "mallory"; none: shown by number), and the owners the process's user
+  // namespace shows as outside it.
+  std::map<std::string, std::string> ownerNames;
+  std::vector<std::string> outsiders;
   std::map<std::string, std::string> environment; // a missing name is unset
   // Files whose identity cannot be had (an App Execution Alias, which the
   // system cannot open); their status can.

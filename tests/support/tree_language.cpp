@@ -162,6 +162,13 @@ TreeStart layOutTree(const std::vector<std::string> &lines) {
       system.record = rest;
     } else if (word == "user") {
       system.effectiveUser = rest;
+    } else if (word == "name") {
+      size_t split = rest.rfind(' ');
+      read = split != std::string::npos && split > 0 && split + 1 < rest.size();
+      if (read)
+        system.ownerNames[rest.substr(0, split)] = rest.substr(split + 1);
+    } else if (word == "outsider") {
+      system.outsiders.push_back(rest);
     } else if (word == "privileged") {
       system.privileged = true;
     } else if (word == "argv0") {

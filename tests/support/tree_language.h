@@ -42,6 +42,10 @@
 //   self text                  the system's record of the running program
 //                              (no line: the system keeps none)
 //   user owner | privileged    the user the process acts as | a set-user-ID run
+//   name owner text            the name the system shows for owner ("name uid
+//                              2002 mallory"; none: shown by number)
+//   outsider owner             owner shows as outside the process's user
+//                              namespace
 //   NAME=value                 the variable NAME ('=' before any blank); in
 //                              "PATH", '|' separates entries as the host does
 //   argv0 text | arg text      the argument vector: argv[0] (no line: no
