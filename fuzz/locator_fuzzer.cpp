@@ -100,12 +100,17 @@ bool reportLine(const std::string &line, bool allocationFailed) {
     return true;
   // The trust rule's warnings, and a query the system could not answer,
   // after the program's name.
-  static const std::string privileged = ": the program runs privileged, so it takes only the "
-                                        "installation its own file sits in, and none was found";
+  static const std::string privileged[] = {
+      ": the program runs privileged, so it takes only the installation its own file sits in, "
+      "and none was found",
+      ": the program runs privileged, so it takes only the installation its own file sits in, "
+      "and it passed over that one, as said above"};
+  auto endsWith = [&](const std::string &end) {
+    return line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  };
   if (line.find(": passed over \"") != std::string::npos ||
-      line.find(": cannot probe \"") != std::string::npos ||
-      (line.size() > privileged.size() &&
-       line.compare(line.size() - privileged.size(), privileged.size(), privileged) == 0))
+      line.find(": cannot probe \"") != std::string::npos || endsWith(privileged[0]) ||
+      endsWith(privileged[1]))
     return true;
   return allocationFailed && line == "Memory Allocation failure in source file: UNKNOWN";
 }

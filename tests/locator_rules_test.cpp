@@ -157,6 +157,10 @@ protected:
   }
 };
 
+// The type probe as the system writes it, with its own separator.
+const std::string typeProbe =
+    qvtest::onWindows() ? "pcb\\bin\\basefind.exe" : "pcb/bin/basefind.exe";
+
 // The installation most rows find, and a working directory that names a
 // type of its own, so that a row that falls back shows it.
 const char *const inst = "x /i/tools/pcb/bin/basefind.exe";
@@ -177,10 +181,21 @@ const INPassOverHint &rowFor(const char *reason) {
     abort(); // a reason the table has no row of its own for: a misspelt one
   return row;
 }
-std::string hintFor(const char *reason) { return hintLine(rowFor(reason).hint); }
-std::string privilegedHintFor(const char *reason) {
-  return hintLine(rowFor(reason).privileged);
+// The hint the table gives reason on the host's system: for a program that
+// reads its caller's settings, meant the type directory it names as the
+// value to choose (null: none known), or for a privileged one.
+std::string hintText(const char *reason, bool privileged, const char *meant) {
+  rowFor(reason);
+  INHintCase hintCase{privileged, qvtest::onWindows(), false, meant};
+  char text[INHintSize];
+  if (INHintText(reason, hintCase, text, sizeof text) < 0)
+    abort();
+  return hintLine(text);
 }
+std::string hintFor(const char *reason, const char *meant = nullptr) {
+  return hintText(reason, false, meant);
+}
+std::string privilegedHintFor(const char *reason) { return hintText(reason, true, nullptr); }
 const std::string ownerHint = hintFor("owned by");
 const std::string untoldHint = hintFor("its owner cannot be told");
 const std::string volumeHint =
@@ -194,6 +209,10 @@ const std::string writeHint = hintFor("everyone may write to it");
 const std::string privilegedOwnerHint = privilegedHintFor("owned by");
 const std::string privilegedUntoldHint = privilegedHintFor("its owner cannot be told");
 const std::string privilegedWriteHint = privilegedHintFor("everyone may write to it");
+// A privileged program's last line after it passed over what it found.
+const std::string privilegedRefusedWhatItFound =
+    "basefind: the program runs privileged, so it takes only the installation its own file sits "
+    "in, and it passed over that one, as said above\n";
 
 // lines, and more after them: a later line about an entry wins.
 std::vector<std::string> addedTo(std::vector<std::string> lines,
@@ -315,12 +334,12 @@ TEST_F(LocatorRules, WalkProbesEveryLevelUpToTheRoot) {
 // values (the status 2 of a refused input: the tool's test), however
 // plainly an installation or a fallback lies beyond it.
 TEST_F(LocatorRules, AProbeTheSystemCannotAnswerEndsTheSearch) {
-  auto line = [](const char *program, const char *path, int reason) {
+  auto line = [](const char *program, const std::string &path, int reason) {
     return std::string(program) + ": cannot probe \"" + path + "\": " + strerror(reason) + "\n" +
            unansweredHint;
   };
   const std::string walk = line("prog", "/i/tools/pcb/bin/x/basefind.exe", EOVERFLOW);
-  const std::string below = line("prog", "/i/tools/pcb/bin/x/pcb\\bin\\basefind.exe", EIO);
+  const std::string below = line("prog", "/i/tools/pcb/bin/x/" + typeProbe, EIO);
   const std::string asWritten = line("basefind", "/a/basefind", EIO);
   const std::string withExe = line("basefind", "/a/basefind.exe", EIO);
   const std::string link = line("bf", "/c/bf", ELOOP);
@@ -378,13 +397,13 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        {inst, workHere, prog, "x /i/tools/pcb/bin/x/pcb/bin/basefind.exe",
         "own /i/tools/pcb/bin/x/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i/tools/pcb/bin/x/pcb\\bin\\basefind.exe\": owned by uid "
+       "prog: passed over \"/i/tools/pcb/bin/x/" + typeProbe + "\" (the program's walk): owned by uid "
         "1001, whom this program does not trust\n" + ownerHint}},
       {"a planter's link to a trusted installation: the link's own owner counts",
        {inst, workHere, "x /s/out/prog", "l /s/pcb/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
         "own /s/pcb/bin/basefind.exe uid 1001"},
        "/s/out/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/s/pcb\\bin\\basefind.exe\": owned by uid 1001, whom this "
+       "prog: passed over \"/s/" + typeProbe + "\" (the program's walk): owned by uid 1001, whom this "
         "program does not trust\n" + ownerHint}},
       {"the user's own link to the superuser's installation",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 0", "own /i/tools/pcb/bin uid 0",
@@ -393,14 +412,14 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
       {"a folder between the hit and the type directory another user owns",
        {inst, workHere, prog, "own /i/tools/pcb/bin uid 1001"}, "/i/tools/pcb/bin/x/prog",
        Answer{"/w", "dflt",
-       "prog: passed over \"/i/tools/pcb/bin\": owned by uid 1001, whom this program does "
+       "prog: passed over \"/i/tools/pcb/bin\" (the program's walk): owned by uid 1001, whom this program does "
         "not trust\n" + ownerHint}},
       {"a root another user owns", {inst, workHere, prog, "own /i uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i\": owned by uid 1001, whom this program does not trust\n" + ownerHint}},
+       "prog: passed over \"/i\" (the program's walk): owned by uid 1001, whom this program does not trust\n" + ownerHint}},
       {"a root everyone may write to, sticky or not (anyone could make its trees)",
        {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i\": everyone may write to it\n" + writeHint}},
+       "prog: passed over \"/i\" (the program's walk): everyone may write to it\n" + writeHint}},
       {"a program's own copy below a sticky folder everyone writes to is still trusted",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "t /tmp", "own /tmp uid 0", workHere},
@@ -409,12 +428,14 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "own /tmp uid 0", workHere},
        "/tmp/v/tools/pcb/bin/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/tmp\": everyone may write to it and remove or replace what it "
-        "holds\n" + openFolderHint}},
+       "prog: passed over \"/tmp\" (the program's walk): everyone may write to it and remove or "
+       "replace what it holds\n" +
+           hintFor("everyone may write to it and remove or replace what it holds",
+                   "/tmp/v/tools/pcb")}},
       {"a path given by the caller keeps the rule",
        {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
        "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
-       "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1001, whom this "
+       "prog: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by uid 1001, whom this "
         "program does not trust\n" + ownerHint},
        {}, true},
   };
@@ -437,7 +458,7 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
   const std::string self = std::string("self ") + copy;
   const Answer taken = {"/c", "a"};
   const Answer refused = {"/w", "dflt",
-                          "basefind: passed over \"/c\": everyone may write to it\n" + writeHint};
+                          "basefind: passed over \"/c\" (the program's walk): everyone may write to it\n" + writeHint};
   const Row rows[] = {
       {"the program's own file writable by everyone", tree({self, std::string("w ") + copy}),
        copy, taken},
@@ -446,7 +467,7 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
       {"a folder above it everyone may write to is not its folder",
        tree({self, "w /c/job/a"}), copy,
        {"/w", "dflt",
-        "basefind: passed over \"/c/job/a\": everyone may write to it and remove or replace "
+        "basefind: passed over \"/c/job/a\" (the program's walk): everyone may write to it and remove or replace "
         "what it holds\n" + openFolderHint}},
       {"its folder everyone may write to, sticky: only its owner replaces it",
        tree({self, "w /c/job/a/bin", "sticky /c/job/a/bin"}), copy, refused},
@@ -463,9 +484,8 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
              "own /c/job/a/bin uid 0", "own /c/job/a uid 0"}),
        copy,
        {nullptr, nullptr,
-        "basefind: passed over \"/c\": everyone may write to it\n" + privilegedWriteHint +
-            "basefind: the program runs privileged, so it takes only the installation its own "
-            "file sits in, and none was found\n"}},
+        "basefind: passed over \"/c\" (the system's record): everyone may write to it\n" +
+            privilegedWriteHint + privilegedRefusedWhatItFound}},
   };
   for (const Row &row : rows)
     check(row);
@@ -493,7 +513,7 @@ TEST_F(LocatorRules, ARootsPermissionListSaysWhoMayWrite) {
   };
   const Answer taken = {"/c", "a"};
   const Answer refused = {"/w", "dflt",
-                          "basefind: passed over \"/c\": everyone may write to it\n" + writeHint};
+                          "basefind: passed over \"/c\" (the program's walk): everyone may write to it\n" + writeHint};
   // A folder made in C:\ inherits this: Authenticated Users may modify.
   const std::string modify = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;AU)";
   const Row rows[] = {
@@ -558,21 +578,21 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
        "/tmp/job/a/bin/basefind.exe", users},
       {"a plain copy there is taken where it sits, so its root is judged",
        tree({"x /tmp/job/a/bin/basefind.exe"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt", "basefind: passed over \"/tmp\": everyone may write to it\n" + writeHint}},
+       Answer{"/w", "dflt", "basefind: passed over \"/tmp\" (the program's walk): everyone may write to it\n" + writeHint}},
       {"a planter's link there is judged as named before it is followed",
        tree({link, "own /tmp/job/a/bin/basefind.exe uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
-              "basefind: passed over \"/tmp/job/a/bin/basefind.exe\": owned by uid 1001, whom "
+              "basefind: passed over \"/tmp/job/a/bin/basefind.exe\" (the program's walk): owned by uid 1001, whom "
               "this program does not trust\n" + ownerHint}},
       {"and so are the folders up to its type directory",
        tree({link, "own /tmp/job/a uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
-              "basefind: passed over \"/tmp/job/a\": owned by uid 1001, whom this program does "
+              "basefind: passed over \"/tmp/job/a\" (the program's walk): owned by uid 1001, whom this program does "
               "not trust\n" + ownerHint}},
       {"the installation the link leads to is judged in its turn",
        tree({link, "own /home/u/inst uid 1001"}), "/tmp/job/a/bin/basefind.exe",
        Answer{"/w", "dflt",
-              "basefind: passed over \"/home/u/inst\": owned by uid 1001, whom this program "
+              "basefind: passed over \"/home/u/inst\" (the program's walk): owned by uid 1001, whom this program "
               "does not trust\n" + ownerHint}},
   };
   for (const Row &row : rows)
@@ -616,19 +636,19 @@ TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
       {"another user's folder above the root",
        tree({"own /opt uid 1001"}), "/opt/suite/tools/pcb/bin/basefind.exe",
        Answer{"/w", "dflt",
-              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "basefind: passed over \"/opt\" (the program's walk): owned by uid 1001, whom this program does not "
               "trust\n" + ownerHint}},
       {"another user's folder where the user's link leads",
        tree({planted, "own /opt uid 1001"}), start,
        Answer{"/w", "dflt",
-              "basefind: passed over \"/opt\": owned by uid 1001, whom this program does not "
+              "basefind: passed over \"/opt\" (the program's walk): owned by uid 1001, whom this program does not "
               "trust\n" + ownerHint}},
       {"another user's link to a folder everyone may replace",
        tree({"l /tmp/current /pub/suite", "own /tmp/current uid 1001",
              "x /pub/suite/tools/pcb/bin/basefind.exe", "w /pub", "own /pub uid 0"}),
        start,
        Answer{"/w", "dflt",
-              "basefind: passed over \"/pub\": everyone may write to it and remove or replace "
+              "basefind: passed over \"/pub\" (the program's walk): everyone may write to it and remove or replace "
               "what it holds\n" + openFolderHint}},
       {"another user's link that leads into another user's link: the root is judged there too",
        tree({"l /tmp/current /tmp/next", "l /tmp/next /opt/suite", "own /tmp/current uid 1001",
@@ -687,7 +707,7 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
   const std::string stick = std::string("x ") + onStick;
   const Answer notTheProgramsVolume = {
       "/w", "dflt",
-      "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+      "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
       "volume that keeps no owners, not the running program's\n" + volumeHint};
   const Row rows[] = {
       {"an installation on the running program's stick",
@@ -701,19 +721,19 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
        {"ownerless /media/stick", stick, workHere, "x /usr/bin/prog", "self /usr/bin/prog"},
        onStick,
        {"/w", "dflt",
-        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"another volume that keeps no owners than the program's",
        {"ownerless /media/stick", "ownerless /media/card", stick, workHere,
         "x /media/card/prog", "self /media/card/prog"},
        onStick,
        {"/w", "dflt",
-        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"no record of the running program: its volume cannot be told",
        {"ownerless /media/stick", stick, workHere}, onStick,
        {"/w", "dflt",
-        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\": it sits on a "
+        "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"two sticks with one serial: the program on the other",
        {"ownerless /media/stick", "ownerless /media/card", "volume /media/stick 3735928559 "
@@ -738,16 +758,16 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
         "self /net/share/suite/tools/pcb/bin/basefind.exe"},
        "/net/share/suite/tools/pcb/bin/basefind.exe",
        {"/w", "dflt",
-        "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\": it sits on "
+        "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on "
         "another machine's volume, which keeps no owners\n" + remoteHint}},
       {"on a volume that keeps owners, one that cannot be told is no one trusted",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
        {"/w", "dflt",
-        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\": its owner cannot be told\n" + untoldHint}},
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): its owner cannot be told\n" + untoldHint}},
       {"nor a folder's", {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
-       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n" + untoldHint}},
+       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be told\n" + untoldHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -784,23 +804,19 @@ TEST_F(LocatorRules, APrivilegedProgramTrustsOnlyTheSystem) {
       {"the user it acts as is not trusted",
        userOwned, "/i/tools/pcb/bin/basefind.exe",
        {nullptr, nullptr,
-        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\": owned by uid 1000, whom this "
-        "program does not trust\n" + privilegedOwnerHint +
-            "prog: the program runs privileged, so it takes only the installation its own file "
-            "sits in, and none was found\n"}},
+        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\" (the system's record): owned by "
+        "uid 1000, whom this program does not trust\n" + privilegedOwnerHint + "prog" +
+            privilegedRefusedWhatItFound.substr(strlen("basefind"))}},
       {"a root everyone may write to: the hint names no variable it would ignore",
        addedTo(installedByRoot, {"w /i"}), "basefind",
        {nullptr, nullptr,
-        "basefind: passed over \"/i\": everyone may write to it\n" + privilegedWriteHint +
-            "basefind: the program runs privileged, so it takes only the installation its own "
-            "file sits in, and none was found\n"}},
+        "basefind: passed over \"/i\" (the system's record): everyone may write to it\n" +
+            privilegedWriteHint + privilegedRefusedWhatItFound}},
       {"a folder whose owner cannot be told",
        addedTo(installedByRoot, {"own /i/tools/pcb"}), "basefind",
        {nullptr, nullptr,
-        "basefind: passed over \"/i/tools/pcb\": its owner cannot be told\n" +
-            privilegedUntoldHint +
-            "basefind: the program runs privileged, so it takes only the installation its own "
-            "file sits in, and none was found\n"}},
+        "basefind: passed over \"/i/tools/pcb\" (the system's record): its owner cannot be told\n" +
+            privilegedUntoldHint + privilegedRefusedWhatItFound}},
   };
   for (const Row &row : rows)
     check(row);
@@ -897,7 +913,7 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
         "cwd /w/tools/dflt"},
        "/tmp/job/bf",
        Answer{"/home/u/inst", "pcb",
-              "bf: passed over \"/tmp/basefind.exe\": owned by uid 1001, whom this program does "
+              "bf: passed over \"/tmp/basefind.exe\" (the program's walk): owned by uid 1001, whom this program does "
               "not trust\n" + ownerHint}},
       {"a record holding '\\' names one file on POSIX: the program's own is that file, and "
        "the record is not walked as another path",
@@ -907,7 +923,7 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
         "own /t/suite uid 1001", "self /t/suite\\tools\\pcb\\bin\\basefind.exe", workHere},
        "/t/suite\\tools\\pcb\\bin\\basefind.exe",
        Answer{"/w", "dflt",
-              "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\": owned by uid "
+              "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\" (the program's walk): owned by uid "
               "1001, whom this program does not trust\n" + ownerHint}},
   };
   for (const Row &row : rows)
@@ -935,11 +951,14 @@ TEST_F(LocatorRules, FallbacksInTheirOrder) {
        {nullptr, nullptr, "getwd error\n"}},
       {"the working directory's root is judged: one everyone may write to gives nothing",
        {"cwd /tmp/job/b", "d /tmp/job/b", "w /tmp", "t /tmp", "own /tmp uid 0"}, "/bin/prog",
-       {nullptr, nullptr, "prog: passed over \"/tmp\": everyone may write to it\n" + writeHint}},
+       {nullptr, nullptr,
+        "prog: passed over \"/tmp\" (the working directory): everyone may write to it\n" +
+            writeHint}},
       {"and so is every folder above it",
        {"cwd /p/q/job/b", "d /p/q/job/b", "own /p uid 1001"}, "/bin/prog",
        {nullptr, nullptr,
-        "prog: passed over \"/p\": owned by uid 1001, whom this program does not trust\n" + ownerHint}},
+        "prog: passed over \"/p\" (the working directory): owned by uid 1001, whom this "
+        "program does not trust\n" + ownerHint}},
       {"QUORVEL_INSTALL_DIR is the user's own word: not judged",
        {workHere, "QUORVEL_INSTALL_DIR=/tmp/job/b", "d /tmp/job/b", "w /tmp"}, "/bin/prog",
        {"/tmp", "b"}},

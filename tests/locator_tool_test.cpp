@@ -328,10 +328,12 @@ TEST_F(LocatorTool, ARootEveryoneMayWriteToUnlessEveryoneMayChangeTheProgram) {
   RunResult refused = run(row);
   EXPECT_EQ(refused.status, 0);
   EXPECT_EQ(refused.out, expand("{root}/q/tools/T\n"));
-  EXPECT_EQ(refused.err, expand("basefind: passed over \"{root}/c\": everyone may write to it\n"
-                                "hint: take write access from everyone on that folder or install "
-                                "elsewhere, or choose the installation you mean with "
-                                "QUORVEL_INSTALL_DIR=<type directory>\n"));
+  // The hint is not expanded: expand reads its ';' as a list separator.
+  EXPECT_EQ(refused.err, expand("basefind: passed over \"{root}/c\" (the program's walk): "
+                                "everyone may write to it\n") +
+                             std::string("hint: ask its owner to take write access from everyone (chmod "
+                                "o-w), or install elsewhere; or choose the installation you mean "
+                                "with QUORVEL_INSTALL_DIR=<type directory>\n"));
 
   fs::permissions(copy, perms::others_write, fs::perm_options::add);
   RunResult taken = run(row), traced = run(row, {"QUORVEL_TRACE=1"});
@@ -384,7 +386,7 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   const std::vector<std::string> lines = {
       "prog: start path \"" + sub + "prog\"\n",
       "prog: probe \"" + sub + "basefind.exe\": not found\n",
-      "prog: probe \"" + sub + "pcb\\bin\\basefind.exe\": not found\n",
+      "prog: probe \"" + sub + "pcb/bin/basefind.exe\": not found\n",
       "prog: probe \"" + expand(locator) + "\": found\n",
       "prog: type directory \"" + expand("{root}/inst/tools/pcb") + "\" from the walk\n",
       "prog: kelTools  = " + expand("{root}/inst/tools/pcb") + "\n",

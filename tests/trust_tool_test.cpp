@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "locator/hints.h"
+#include "support/host.h"
 #include "support/other_users.h"
 #include "support/tool_harness.h"
 
@@ -58,6 +60,7 @@ struct TrustRow {
   HostUser user = victimUser;
   std::string passedOver = ""; // the file passed over; "" none
   std::string why = "";        // "owned by uid N, whom ..." or "everyone may write to it"
+  std::string route = "the program's walk"; // the route that met it, as the line names it
 };
 
 std::string untrusted(unsigned uid) {
@@ -66,13 +69,15 @@ std::string untrusted(unsigned uid) {
 const std::string everyoneWrites = "everyone may write to it";
 
 // The line that follows each passed-over line: what the user can do, by
-// the reason given.
-std::string hintAfter(const std::string &why) {
-  if (why == everyoneWrites)
-    return "hint: take write access from everyone on that folder or install elsewhere, or "
-           "choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>\n";
-  return "hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, "
-         "or, if you trust its owner, give it to yourself or to the system\n";
+// the reason given, as the locator's table words it on this system; for
+// another user's file run as root, the advice to run it as its owner.
+std::string hintAfter(const std::string &why, bool asRoot) {
+  std::string reason = why.compare(0, 9, "owned by ") == 0 ? "owned by" : why;
+  INHintCase hintCase{false, qvtest::onWindows(), asRoot && reason == "owned by", nullptr};
+  char text[INHintSize];
+  if (INHintText(reason.c_str(), hintCase, text, sizeof text) < 0)
+    return "(no hint)";
+  return std::string("hint: ") + text + "\n";
 }
 
 class TrustTool : public qvtest::ToolHarness {
@@ -128,8 +133,9 @@ protected:
       // The program's name, as the library reads it: '\\' is a separator to it.
       std::string program =
           std::filesystem::path(folded(expand(*row.row.argv0))).stem().string();
-      std::string words = "passed over \"" + expand(row.passedOver) + "\": " + row.why;
-      std::string lines = program + ": " + words + "\n" + hintAfter(row.why);
+      std::string words =
+          "passed over \"" + expand(row.passedOver) + "\" (" + row.route + "): " + row.why;
+      std::string lines = program + ": " + words + "\n" + hintAfter(row.why, row.user.uid == 0);
       EXPECT_EQ(folded(plain.err), lines);
       RunResult traced = runAs(row.user, row.row, {"QUORVEL_TRACE=1"});
       EXPECT_EQ(traced.out, plain.out);
@@ -179,7 +185,7 @@ TEST_F(TrustTool, APlantedLinkInAFolderEveryoneWritesIsPassedOver) {
                     user, hit, untrusted(planter)});
     rows.push_back({{"a display name", "PCB View", {"symbols.lib"}, env, "", 0,
                      "{root}/binst/share/pcb/symbols.lib\n", "", "S/vb/out/pcbview"},
-                    user, hit, untrusted(planter)});
+                    user, hit, untrusted(planter), "the system's record"});
   }
   expectAll(rows);
 }
@@ -311,7 +317,7 @@ TEST_F(TrustTool, TheWorkingDirectorysRootIsJudged) {
   expectAll({
       {{"a working directory whose root everyone may write to", "{root}/S/vb/out/pcbview", {},
         {"PATH=/usr/bin:/bin"}, "S/job2/b", 2, ""},
-       victimUser, "{root}/S", everyoneWrites},
+       victimUser, "{root}/S", everyoneWrites, "the working directory"},
       {{"the user's own working directory", "{root}/S/vb/out/pcbview", {},
         {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, "{root}/bwork/share/T\n"}},
       {{"QUORVEL_INSTALL_DIR is the user's own word, not judged",

@@ -163,6 +163,7 @@ bool findInstallation(Search &search, const char *path, Record record, INInstall
     walk = walkFromRecord(search, &found, "the PATH entry is another file");
   } else if (path[0] != '\0' && strcmp(path, ".") != 0) {
     /* "." means that no program file was found. */
+    search.trust.route = "the program's walk";
     walk = walkFromStart(search, &found, path, false);
     if ((walk == Walk::nothing || walk == Walk::passedOver) && record == Record::whenNothingFound)
       walk = walkFromRecord(search, &found,
@@ -279,8 +280,8 @@ INProbe probeUpwards(Search &search, INSearchPath *path, PLOwner *hitOwner) {
 
 /* A hit's verdict: the hit and its folders to the type directory at
  * every hit; the root's whole lookup when it is taken (trust.h). */
-Walk judgeRoot(Search &search, INSearchPath *typeDirectory) {
-  switch (INJudgeRoot(search.trust, typeDirectory, &search.refusal)) {
+Walk judgeRoot(Search &search, INSearchPath *typeDirectory, bool installation = true) {
+  switch (INJudgeRoot(search.trust, typeDirectory, installation, &search.refusal)) {
   case INVerdict::taken:
     return Walk::found;
   case INVerdict::passedOver:
@@ -359,6 +360,7 @@ Walk walkFromRecord(Search &search, INSearchPath *found, const char *why) {
   char record[FN_PATH_SIZE];
   if (!INRecordToWalk(record, why))
     return Walk::nothing;
+  search.trust.route = "the system's record";
   Walk walk = walkFromStart(search, found, record, true);
   return walk == Walk::passedOver ? Walk::nothing : walk;
 }
@@ -374,7 +376,8 @@ Walk walkFromRecord(Search &search, INSearchPath *found, const char *why) {
 bool fallBack(Search &search, INSearchPath *found) {
   INRefusal *refusal = &search.refusal;
   if (search.trust.privileged)
-    return INRefuse(refusal, INRefusalKind::privileged);
+    return INRefuse(refusal, search.trust.passedOver > 0 ? INRefusalKind::privilegedRefused
+                                                         : INRefusalKind::privileged);
   switch (INTypeDirectoryFromVariables(found, refusal)) {
   case INProbe::program:
     return true;
@@ -385,7 +388,8 @@ bool fallBack(Search &search, INSearchPath *found) {
   }
   if (!INWorkingDirectory(found, refusal))
     return false;
-  switch (judgeRoot(search, found)) {
+  search.trust.route = "the working directory";
+  switch (judgeRoot(search, found, false)) {
   case Walk::found:
     return true;
   case Walk::refused:

@@ -115,7 +115,13 @@ INProbe quorvel::internal::INProbeAt(INSearchPath *path, char *p, const char *pr
                                      PLOwner *owner, INRefusal *refusal) {
   if (static_cast<size_t>(p + 1 - path->text) + strlen(probe) >= sizeof path->text)
     return INProbe::none;
-  strcpy(p + 1, probe);
+  /* The probe is written with the system's own separator, as the system
+   * writes paths: pcb/bin/basefind.exe on POSIX, which reads it as the
+   * same file. */
+  char *at = p + 1;
+  for (const char *from = probe; *from != '\0'; from++)
+    *at++ = *from == '\\' ? PLNativeSeparator : *from;
+  *at = '\0';
   return INProbeProgram(path->text, "probe", refusal, nullptr, owner);
 }
 

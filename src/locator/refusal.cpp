@@ -45,6 +45,11 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal) {
            "in, and none was found",
            nullptr);
     return;
+  case INRefusalKind::privilegedRefused:
+    TRWarn("the program runs privileged, so it takes only the installation its own file sits "
+           "in, and it passed over that one, as said above",
+           nullptr);
+    return;
   case INRefusalKind::relativeRoot:
     TRReport("The installation root cannot be made absolute.");
     return;

@@ -23,7 +23,8 @@ enum class INRefusalKind {
   tooLong,      /* an input beyond the search's buffers, never cut */
   unanswered,   /* a query the system could not answer (PL_UNANSWERED) */
   untrusted,    /* what the search came to was passed over, and said so */
-  privileged,   /* a privileged program found no installation it trusts */
+  privileged,   /* a privileged program found no installation */
+  privilegedRefused, /* ... and passed over the one it found, as said */
   relativeRoot, /* the root found cannot be made absolute */
   noDirectory,  /* the working directory, the last resort, cannot be read */
 };

@@ -6,6 +6,7 @@
 #include "locator/trust.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "locator/hints.h"
@@ -99,30 +100,101 @@ bool everyoneMayReplaceProgram(INTrust &trust, const char *folder, bool isRoot) 
 
 namespace {
 
-/* Says on standard error, and in the trace, that file was passed over:
- * for its owner, when owner is given, else for why; then what the user
- * can do about it.  False, for the caller to give back. */
-bool passOver(const INTrust &trust, const char *file, const char *why,
-              const PLOwner *owner = nullptr) {
-  if (owner != nullptr && owner->name[0] != '\0') {
-    TRWarn("passed over \"", file, "\": owned by ", owner->name,
-           ", whom this program does not trust", nullptr);
-    why = "owned by";
-  } else {
-    if (owner != nullptr)
-      why = !owner->ownerless ? "its owner cannot be told"
-            : owner->remote   ? "it sits on another machine's volume, which keeps no owners"
-                              : "it sits on a volume that keeps no owners, not the running "
-                                "program's";
-    TRWarn("passed over \"", file, "\": ", why, nullptr);
+/* A refusal's key: its file and its reason, hashed (FNV-1a). */
+unsigned long long refusalKey(const char *file, const char *reason) {
+  unsigned long long hash = 14695981039346656037ULL;
+  const char *const texts[] = {file, "\n", reason};
+  for (const char *text : texts)
+    for (const unsigned char *at = reinterpret_cast<const unsigned char *>(text); *at; at++)
+      hash = (hash ^ *at) * 1099511628211ULL;
+  return hash;
+}
+
+/* Whether the refusal of file for reason is said already in this search;
+ * noted when not. */
+bool saidAlready(INTrust &trust, const char *file, const char *reason) {
+  unsigned long long key = refusalKey(file, reason);
+  for (int i = 0; i < trust.saidCount; i++)
+    if (trust.said[i] == key)
+      return true;
+  if (trust.saidCount < static_cast<int>(sizeof trust.said / sizeof trust.said[0]))
+    trust.said[trust.saidCount++] = key;
+  return false;
+}
+
+/* Whether the program acts as the superuser. */
+bool actsAsRoot(INTrust &trust) {
+  if (!trust.userAsked) {
+    trust.userAsked = true;
+    trust.userKnown = PL.effectiveOwner(&trust.user) == 0;
   }
-  const INPassOverHint &row = INHintFor(why);
-  TRHint(trust.privileged ? row.privileged : row.hint, nullptr);
+  return trust.userKnown && PL.isSystemOwner(&trust.user);
+}
+
+/* typeDirectory when it is an installation of the user's own: the user the
+ * program acts as owns it, no one else may write to it, and no link is on
+ * its path, whose owner could lead it elsewhere; else null. */
+const char *usersOwn(INTrust &trust, const char *typeDirectory) {
+  PLOwner owner;
+  unsigned writers = 0;
+  if (trust.privileged || PL.fileOwner(typeDirectory, &owner, &writers) != 0 || writers != 0 ||
+      actsAsRoot(trust) || !trust.userKnown || strcmp(owner.name, trust.user.name) != 0)
+    return nullptr;
+  static INLookupResult lookup;
+  INLinkHops hops{0};
+  if (INLookUp(typeDirectory, &lookup, &hops) != INLookupEnd::reached || hops.count != 0)
+    return nullptr;
+  return typeDirectory;
+}
+
+/* Says that file was passed over, with the route the search is on: for
+ * its owner, when owner is given, named as the system names it, else for
+ * why; then what the user can do about it, with meant, a type directory
+ * above which a folder was refused, named as the value to choose where it
+ * is the user's own.  Each refusal once in a
+ * search.  False, for the caller to give back. */
+bool passOver(INTrust &trust, const char *file, const char *why, const PLOwner *owner = nullptr,
+              const char *meant = nullptr) {
+  trust.passedOver++;
+  char owned[2 * PL_OWNER_SIZE + 16];
+  const char *reason = why;
+  if (owner != nullptr && owner->name[0] != '\0') {
+    char name[PL_OWNER_SIZE];
+    int named = PL.ownerName(owner, name, sizeof name);
+    reason = named == PL_OUTSIDER ? "owned by someone outside this user namespace" : "owned by";
+    if (named == 0)
+      snprintf(owned, sizeof owned, "owned by %s (%s)", name, owner->name);
+    else if (named == PL_OUTSIDER)
+      snprintf(owned, sizeof owned, "%s", reason);
+    else
+      snprintf(owned, sizeof owned, "owned by %s", owner->name);
+    why = owned;
+  } else if (owner != nullptr) {
+    why = reason = !owner->ownerless ? "its owner cannot be told"
+                   : owner->remote   ? "it sits on another machine's volume, which keeps no owners"
+                                     : "it sits on a volume that keeps no owners, not the running "
+                                       "program's";
+  }
+  if (saidAlready(trust, file, why))
+    return false;
+  const char *route = trust.route != nullptr ? trust.route : "the search";
+  if (owner != nullptr && owner->name[0] != '\0')
+    TRWarn("passed over \"", file, "\" (", route, "): ", why, ", whom this program does not trust",
+           nullptr);
+  else
+    TRWarn("passed over \"", file, "\" (", route, "): ", why, nullptr);
+  bool anotherUsers = owner != nullptr && owner->name[0] != '\0';
+  INHintCase hintCase{trust.privileged, PLNativeSeparator == '\\',
+                      anotherUsers && actsAsRoot(trust),
+                      meant != nullptr ? usersOwn(trust, meant) : nullptr};
+  char hint[INHintSize];
+  if (INHintText(reason, hintCase, hint, sizeof hint) >= 0)
+    TRHint(hint, nullptr);
   return false;
 }
 
 /* passOver for the root's lookup. */
-INVerdict passOverRoot(const INTrust &trust, const char *root, const char *why) {
+INVerdict passOverRoot(INTrust &trust, const char *root, const char *why) {
   passOver(trust, root, why);
   return INVerdict::passedOver;
 }
@@ -139,20 +211,21 @@ namespace {
  * when only their owners may remove what it holds (/tmp).  Either is
  * taken all the same under the one exception. */
 bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwner &owner,
-                 unsigned writers, bool isRoot) {
+                 unsigned writers, bool isRoot, const char *meant = nullptr) {
   if (ownerStatus != 0)
-    return passOver(trust, named, "its owner cannot be told");
+    return passOver(trust, named, "its owner cannot be told", nullptr, meant);
   if (!isTrustedOwner(trust, owner))
-    return passOver(trust, named, nullptr, &owner);
+    return passOver(trust, named, nullptr, &owner, meant);
   bool everyoneWrites = (writers & PL_EVERYONE_WRITES) != 0;
   bool ownersRemove = (writers & PL_OWNERS_REMOVE) != 0;
   if (everyoneWrites && (isRoot || !ownersRemove) &&
       everyoneMayReplaceProgram(trust, named, isRoot))
     return true;
   if (isRoot && everyoneWrites)
-    return passOver(trust, named, "everyone may write to it");
+    return passOver(trust, named, "everyone may write to it", nullptr, meant);
   if (everyoneWrites && !ownersRemove)
-    return passOver(trust, named, "everyone may write to it and remove or replace what it holds");
+    return passOver(trust, named, "everyone may write to it and remove or replace what it holds",
+                    nullptr, meant);
   return true;
 }
 
@@ -183,8 +256,9 @@ namespace {
 /* The judge of one root's lookup, handed each step. */
 struct RootJudge {
   INTrust &trust;
-  const char *root; /* the root as it will be printed, unless respelled */
-  bool respelled;   /* a link with an untrusted owner was met */
+  const char *root;  /* the root as it will be printed, unless respelled */
+  bool respelled;    /* a link with an untrusted owner was met */
+  const char *meant; /* the type directory: named in a hint where it is the user's own */
 };
 
 bool judgeStep(const INLookupStep &step, void *context) {
@@ -206,21 +280,23 @@ bool judgeStep(const INLookupStep &step, void *context) {
   /* Every folder stood in is judged alike: a drive's or a share's root a
    * link leads to as much as the file system's own. */
   const char *named = step.isLast && !judge.respelled ? judge.root : step.path;
+  /* The user's own installation, refused for a folder above it, is the
+   * one the user plainly means. */
   return judgeFolder(judge.trust, named, step.ownerStatus, step.owner, step.writers,
-                     step.isLast);
+                     step.isLast, step.isLast ? nullptr : judge.meant);
 }
 
 } // namespace
 
 INVerdict quorvel::internal::INJudgeRoot(INTrust &trust, INSearchPath *typeDirectory,
-                                         INRefusal *refusal) {
+                                         bool installation, INRefusal *refusal) {
   INSearchPath root;
   strcpy(root.text, typeDirectory->text);
   FNParentKeepingRoot(root.text);
   FNParentKeepingRoot(root.text);
   if (FNRootLength(root.text, PLShareRoots) == 0)
     return passOverRoot(trust, root.text, "it is no full path");
-  RootJudge judge{trust, root.text, false};
+  RootJudge judge{trust, root.text, false, installation ? typeDirectory->text : nullptr};
   INLinkHops hops{0};
   static INLookupResult lookup; /* one search at a time; kept off the stack */
   const char *why = nullptr;

@@ -12,10 +12,11 @@
  * sticky bit, as /tmp has), and where everyone may change or replace the
  * running program's own file too: refusing it would protect nothing.
  *
- * Each refusal names the file on standard error and in the trace, then
- * what the user can do about it (hints.h):
- *   basefind: passed over "/tmp": everyone may write to it
- *   hint: take write access from everyone on that folder, ...
+ * Each refusal names the file, the route that met it and why, once in a
+ * search, then what the user can do about it (hints.h), as the search's
+ * reports go (trace.h):
+ *   basefind: passed over "/tmp" (the program's walk): everyone may write to it
+ *   hint: ask its owner to take write access from everyone (chmod o-w), ...
  */
 #ifndef QUORVEL_TRUST_H
 #define QUORVEL_TRUST_H
@@ -38,6 +39,10 @@ struct INTrust {
   PLOwner programOwner;       /* the owner of the running program's file, its volume */
   unsigned programWriters;    /* who besides that owner may write to the file */
   char program[FN_PATH_SIZE]; /* the running program's file, as the system records it */
+  const char *route;          /* the route the search is on, as its lines name it */
+  int passedOver;             /* files passed over so far */
+  unsigned long long said[32]; /* the refusals said, by file and reason: each once */
+  int saidCount;              /* ... how many */
 };
 
 /* What judging an answer came to. */
@@ -62,8 +67,11 @@ bool INIsTrustedHit(INTrust &trust, const char *hit, const PLOwner &hitOwner,
  * holds, and the root is none everyone may write to.  Where a link has an
  * owner the program does not trust, it may be retargeted later: the root
  * is printed as the system reaches it, no link left on it, and
- * typeDirectory is rewritten so. */
-INVerdict INJudgeRoot(INTrust &trust, INSearchPath *typeDirectory, INRefusal *refusal);
+ * typeDirectory is rewritten so.  An installation (a hit's, not the
+ * working directory) of the user's own refused for a folder above it is
+ * named in the hint as the value to choose. */
+INVerdict INJudgeRoot(INTrust &trust, INSearchPath *typeDirectory, bool installation,
+                      INRefusal *refusal);
 
 } // namespace quorvel::internal
 
