@@ -659,6 +659,99 @@ TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
     check(row);
 }
 
+// What the search says of a refusal: the owner by the name the system
+// gives, or as outside the user namespace; each refusal once, with the route
+// that met it first; the hint for the case (another user's file under
+// root), the installation of the user's own named as the value to choose.
+TEST_F(LocatorRules, RefusalsNameOwnersAndRoutesOnce) {
+  const char *const planted = "own /i/tools/pcb/bin/basefind.exe uid 1001";
+  const char *const start = "/i/tools/pcb/bin/basefind.exe";
+  INHintCase asRoot{false, qvtest::onWindows(), true, nullptr};
+  char rootHint[INHintSize];
+  ASSERT_GE(INHintText("owned by", asRoot, rootHint, sizeof rootHint), 0);
+  const Row rows[] = {
+      {"an owner the system names",
+       {inst, workHere, planted, "name uid 1001 mallory"}, start,
+       {"/w", "dflt",
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
+        "mallory (uid 1001), whom this program does not trust\n" + ownerHint}},
+      {"an owner outside the user namespace",
+       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 65534", "outsider uid 65534"},
+       start,
+       {"/w", "dflt",
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
+        "someone outside this user namespace, whom this program does not trust\n" +
+            hintFor("owned by someone outside this user namespace")}},
+      {"another user's file, and the program runs as root",
+       {inst, workHere, "d /w/tools/dflt", planted, "user uid 0", "own /w uid 0"}, start,
+       {"/w", "dflt",
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
+        "uid 1001, whom this program does not trust\n" + hintLine(rootHint)}},
+      {"the walk's root and the working directory's are one: said once, for the walk",
+       {inst, "cwd /w/tools/dflt", "w /"}, start,
+       {nullptr, nullptr,
+        "basefind: passed over \"/\" (the program's walk): everyone may write to it and remove or "
+        "replace what it holds\n" +
+            hintFor("everyone may write to it and remove or replace what it holds",
+                    "/i/tools/pcb")}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
+// Recorded deliveries of the message route, for the rows below.
+std::vector<std::string> delivered;
+void recordingSink(int, const char *text) { delivered.push_back(text); }
+int recordingBox(const char *text, const char *caption, unsigned style) {
+  delivered.push_back(std::string(caption) + "|" + std::to_string(style) + "|" + text);
+  return 1;
+}
+int noStream(FILE *) { return -1; }
+
+// The search's reports take the message route: a sink gets each line; a
+// program without a console gets them in one box at the search's end, and
+// nothing on any stream.
+TEST_F(LocatorRules, ReportsTakeTheMessageRoute) {
+  const std::vector<std::string> tree = {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 1001"};
+  const std::string line = "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the "
+                           "program's walk): owned by uid 1001, whom this program does not trust";
+  const std::string hint = ownerHint.substr(0, ownerHint.size() - 1);
+  struct Case {
+    const char *what;
+    bool console;
+    std::vector<std::string> delivered;
+  };
+  const Case cases[] = {
+      {"a sink", true, {line, hint}},
+      {"no console", false,
+       {std::string(SYProgramName()) + "|" + std::to_string(PL_TASKMODAL | PL_ICON_INFORMATION) +
+        "|" + line + "\n" + hint}},
+  };
+  for (const Case &one : cases) {
+    SCOPED_TRACE(one.what);
+    qvtest::resetFakeSystem();
+    qvtest::startLocatorAfresh();
+    layOut(tree);
+    delivered.clear();
+    if (one.console)
+      SYSink = recordingSink;
+    else
+      PL.streamDescriptor = noStream;
+    PL.messageBox = recordingBox;
+    int boxes = BoxRequests;
+    CaptureStderr();
+    INRegisterProgram("/i/tools/pcb/bin/basefind.exe");
+    std::string err = GetCapturedStderr();
+    SYSink = SYDefaultSink;
+    BoxRequests = boxes;
+    PL.streamDescriptor = PLDefault.streamDescriptor;
+    PL.messageBox = PLDefault.messageBox;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(delivered, one.delivered);
+    EXPECT_STREQ(kelRoot, "/w");
+  }
+}
+
 // On the home platform a link or a junction on the root's lookup may lead
 // to another drive's root or a share's: that root is judged as every other
 // folder the lookup stands in, so the tree reached through the link is
@@ -674,8 +767,8 @@ TEST_F(LocatorRules, ADriveOrShareRootALinkLeadsToIsJudged) {
   };
   auto refused = [](const std::string &root) {
     return Answer{"/w", "dflt",
-                  "basefind: passed over \"" + root + "\": everyone may write to it and remove "
-                  "or replace what it holds\n" + openFolderHint};
+                  "basefind: passed over \"" + root + "\" (the program's walk): everyone may "
+                  "write to it and remove or replace what it holds\n" + openFolderHint};
   };
   const Row rows[] = {
       {"a link to another drive, whose root everyone may write to",

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -552,6 +553,46 @@ TEST_F(ProgramWithoutConsole, BoxesShowEachIconCaptionedWithTheProgramName) {
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, row.err);
     EXPECT_EQ(recorded.str(), row.boxes);
+  }
+}
+
+// A program of the suite without a console that meets a refusal shows it,
+// with its hint, in one box captioned with its name; with a console, the
+// same two lines are on standard error and no box is shown.
+TEST_F(ProgramWithoutConsole, ARefusalIsOneBoxWithItsHint) {
+  makeTree({toolAt("inst/tools/pcb/bin/basefind.exe"), dirAt("mine/tools/pcb")});
+  const std::string hit = path("inst/tools/pcb/bin/basefind.exe");
+  const std::string refusal = "prog: passed over \"" + hit + "\" (the program's walk): owned by "
+                              "S-1-5-21-1-2-3-4242, whom this program does not trust\n";
+  struct Row {
+    const char *what;
+    bool closeStreams;
+    std::string err;
+    bool boxed;
+  };
+  for (const Row &row : std::vector<Row>{{"no console", true, "", true},
+                                         {"a console", false, refusal, false}}) {
+    SCOPED_TRACE(row.what);
+    ChildRequest child;
+    child.program = BOX_PROGRAM_EXE;
+    child.argv = {path("inst/tools/pcb/bin/prog.exe"), "--locate", path("boxes.txt")};
+    child.env = {"PATH=C:\\windows", "QUORVEL_INSTALL_DIR=" + path("mine/tools/pcb")};
+    child.closeStdout = child.closeStderr = row.closeStreams;
+    RunResult result = runProcess(child);
+    std::ostringstream recorded;
+    recorded << std::ifstream(path("boxes.txt"), std::ios::binary).rdbuf();
+    std::string boxes = recorded.str();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err.substr(0, std::min(result.err.size(), row.err.size())), row.err);
+    if (!row.boxed) {
+      EXPECT_EQ(boxes, "");
+      continue;
+    }
+    // One box: the refusal and its hint, nothing else.
+    ASSERT_EQ(boxes.compare(0, 12, "prog|0x2040|"), 0) << boxes;
+    EXPECT_EQ(boxes.compare(12, refusal.size(), refusal), 0) << boxes;
+    EXPECT_EQ(boxes.compare(12 + refusal.size(), 6, "hint: "), 0) << boxes;
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '|'), 2) << boxes;
   }
 }
 

@@ -13,6 +13,11 @@
 //   box_program.exe --record FILE   routes messages of each icon through a
 //                                   recording message box that appends
 //                                   "caption|style|text" lines to FILE.
+//   box_program.exe --locate FILE   registers argv[0] as a program of the
+//                                   suite, every file's owner as named an
+//                                   account no one trusts, the boxes
+//                                   recorded in FILE; exits 0 when an
+//                                   installation was found all the same.
 //
 // The caption is the program's name, the stem of argv[0].
 #define WIN32_LEAN_AND_MEAN
@@ -23,6 +28,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "quorvel/locator.h"
 #include "quorvel/system.h"
 
 namespace {
@@ -81,6 +87,26 @@ int recordBoxes(const char *file) {
   return 0;
 }
 
+// Every file as named belongs to an account the locator does not trust, so
+// that the hit of the walk is passed over.
+int foreignFileStatus(const char *path, unsigned *mode, PLFileIdentity *id, PLOwner *owner) {
+  int status = PLDefault.fileStatus(path, mode, id, owner);
+  if (status == 0 && owner != nullptr)
+    snprintf(owner->name, sizeof owner->name, "%s", "S-1-5-21-1-2-3-4242");
+  return status;
+}
+
+int locateRecordingBoxes(const char *file, const char *program) {
+  record = fopen(file, "wb");
+  if (record == nullptr)
+    return 2;
+  PL.messageBox = recordingBox;
+  PL.fileStatus = foreignFileStatus;
+  INRegisterProgram(program);
+  fclose(record);
+  return kelRoot != nullptr ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -89,6 +115,8 @@ int main(int argc, char **argv) {
   SYSetIdentity(argc > 0 ? argv[0] : nullptr);
   if (argc == 3 && strcmp(argv[1], "--record") == 0)
     return recordBoxes(argv[2]);
+  if (argc == 3 && strcmp(argv[1], "--locate") == 0)
+    return locateRecordingBoxes(argv[2], argv[0]);
   PL.messageBox = answeringBox;
   SYMessage(0x41, "Press OK to end the message-box test.");
   if (answer == 0)

@@ -45,9 +45,11 @@ export WINEDEBUG=-all
 failures=0
 
 # The line after a hit passed over for its owner, and after a root
-# everyone may write to; hint holds the one the rows expect.
-ownerHint='hint: choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>, or, if you trust its owner, give it to yourself or to the system'
-writeHint='hint: take write access from everyone on that folder or install elsewhere, or choose the installation you mean with QUORVEL_INSTALL_DIR=<type directory>'
+# everyone may write to, in the home platform's words; hint holds the one
+# the rows expect.
+choice="choose the installation you mean: set QUORVEL_INSTALL_DIR=<type directory> in cmd, \$env:QUORVEL_INSTALL_DIR = '<type directory>' in PowerShell, or for every program started afterwards setx QUORVEL_INSTALL_DIR \"<type directory>\" (or the system settings' environment variables, then sign in again), a type directory being root\\tools\\<type>, such as C:\\Suite\\tools\\pcb"
+ownerHint="hint: if you trust its owner, ask them or an administrator to give it to the Administrators group (Properties, Security, Advanced, Owner); or $choice"
+writeHint="hint: ask its owner to take from Everyone, Users and Authenticated Users the right to create files and folders in it, in its permission list (Properties, Security), or install elsewhere; or $choice"
 hint=$ownerHint
 
 # row WHAT EXPECTED_OUT ERR_PATTERN COMMAND...: standard output compared
@@ -92,11 +94,12 @@ if [ "$kind" = writers ]; then
 
   chmod 777 "$work"
   row "a copy at X:\\job\\a\\bin, X:\\ open to everyone" "$fallback" \
-    "basefind: passed over \"$drive.\": everyone may write to it" "$wine" "$copy" symbols.lib
+    "basefind: passed over \"$drive.\" (the program's walk): everyone may write to it" \
+    "$wine" "$copy" symbols.lib
   chmod 777 "$work/ProgramData"
   chmod 755 "$work"
   row "a copy at X:\\ProgramData\\job\\a\\bin, X:\\ProgramData open to everyone" "$fallback" \
-    "basefind: passed over \"$drive.ProgramData\": everyone may write to it" \
+    "basefind: passed over \"$drive.ProgramData\" (the program's walk): everyone may write to it" \
     "$wine" "$drive\\ProgramData\\job\\a\\bin\\basefind.exe" symbols.lib
   row "the same copy, X:\\ private" "$drive\\share\\a\\symbols.lib" "" \
     "$wine" "$copy" symbols.lib
