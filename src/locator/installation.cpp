@@ -86,14 +86,12 @@ void beginSearch(Search &search) {
 /* The process-wide values from what a search found, or its refusal said
  * and the process ended (SYExit returns only while exit handlers run). */
 void setValuesOrEnd(const Search &search, bool found, const INInstallation &values) {
-  if (found) {
-    TREndReports();
-    INSetValues(values);
-    return;
-  }
-  INReportRefusal(search.refusal);
+  if (!found)
+    INReportRefusal(search.refusal);
   TREndReports();
-  if (INRefusalStatus(search.refusal) != 0)
+  if (found)
+    INSetValues(values);
+  else if (INRefusalStatus(search.refusal) != 0)
     SYExit(INRefusalStatus(search.refusal));
 }
 
@@ -126,14 +124,13 @@ void INFindInstallation(const char *path) {
 int INLocate(const char *startPath, INInstallation *out) {
   static Search search;
   static INInstallation values;
-  if (!locate(search, startPath, &values)) {
+  bool found = locate(search, startPath, &values);
+  if (!found)
     INReportRefusal(search.refusal);
-    TREndReports();
-    return -1;
-  }
   TREndReports();
-  *out = values;
-  return 0;
+  if (found)
+    *out = values;
+  return found ? 0 : -1;
 }
 
 } // extern "C"
@@ -281,14 +278,10 @@ INProbe probeUpwards(Search &search, INSearchPath *path, PLOwner *hitOwner) {
 /* A hit's verdict: the hit and its folders to the type directory at
  * every hit; the root's whole lookup when it is taken (trust.h). */
 Walk judgeRoot(Search &search, INSearchPath *typeDirectory, bool installation = true) {
-  switch (INJudgeRoot(search.trust, typeDirectory, installation, &search.refusal)) {
-  case INVerdict::taken:
-    return Walk::found;
-  case INVerdict::passedOver:
-    return Walk::passedOver;
-  default:
-    return Walk::refused;
-  }
+  INVerdict verdict = INJudgeRoot(search.trust, typeDirectory, installation, &search.refusal);
+  return verdict == INVerdict::taken        ? Walk::found
+         : verdict == INVerdict::passedOver ? Walk::passedOver
+                                            : Walk::refused;
 }
 
 /* ---- Rule 5: the layout test ------------------------------------------- */
@@ -389,14 +382,10 @@ bool fallBack(Search &search, INSearchPath *found) {
   if (!INWorkingDirectory(found, refusal))
     return false;
   search.trust.route = "the working directory";
-  switch (judgeRoot(search, found, false)) {
-  case Walk::found:
-    return true;
-  case Walk::refused:
-    return false;
-  default:
+  Walk walk = judgeRoot(search, found, false);
+  if (walk == Walk::passedOver) /* its lines are said: not "nothing found" */
     return INRefuse(refusal, INRefusalKind::untrusted);
-  }
+  return walk == Walk::found;
 }
 
 /* ---- Rule 9: the root and the values ----------------------------------- */
