@@ -109,7 +109,9 @@ bool reportLine(const std::string &line, bool allocationFailed) {
     return line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
   };
   if (line.find(": passed over \"") != std::string::npos ||
-      line.find(": cannot probe \"") != std::string::npos || endsWith(privileged[0]) ||
+      line.find(": cannot probe \"") != std::string::npos ||
+      line.find(": the running program's own file \"") != std::string::npos ||
+      endsWith(privileged[0]) ||
       endsWith(privileged[1]))
     return true;
   return allocationFailed && line == "Memory Allocation failure in source file: UNKNOWN";
@@ -331,7 +333,8 @@ void checkValues(const qvtest::TreeStart &inputs, const std::string &err, bool a
   // passed-over line.
   auto passesOver = [](const std::string &line) {
     return line.find(": passed over \"") != std::string::npos ||
-           line.find(": cannot probe \"") != std::string::npos;
+           line.find(": cannot probe \"") != std::string::npos ||
+           line.find(": the running program's own file \"") != std::string::npos;
   };
   auto beginsAsHint = [](const std::string &line) { return line.compare(0, 6, "hint: ") == 0; };
   auto holdsReportWords = [&](const std::string &name) {

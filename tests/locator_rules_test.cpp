@@ -396,13 +396,13 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
       {"a hit another user owns: passed over, and nothing above it is probed",
        {inst, workHere, prog, "x /i/tools/pcb/bin/x/pcb/bin/basefind.exe",
         "own /i/tools/pcb/bin/x/pcb/bin/basefind.exe uid 1001"},
-       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "/i/tools/pcb/bin/x/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/i/tools/pcb/bin/x/" + typeProbe + "\" (the program's walk): owned by uid "
         "1001, whom this program does not trust\n" + ownerHint}},
       {"a planter's link to a trusted installation: the link's own owner counts",
        {inst, workHere, "x /s/out/prog", "l /s/pcb/bin/basefind.exe /i/tools/pcb/bin/basefind.exe",
         "own /s/pcb/bin/basefind.exe uid 1001"},
-       "/s/out/prog", Answer{"/w", "dflt",
+       "/s/out/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/s/" + typeProbe + "\" (the program's walk): owned by uid 1001, whom this "
         "program does not trust\n" + ownerHint}},
       {"the user's own link to the superuser's installation",
@@ -411,14 +411,14 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
        "/u/bin/bf", installed},
       {"a folder between the hit and the type directory another user owns",
        {inst, workHere, prog, "own /i/tools/pcb/bin uid 1001"}, "/i/tools/pcb/bin/x/prog",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
        "prog: passed over \"/i/tools/pcb/bin\" (the program's walk): owned by uid 1001, whom this program does "
         "not trust\n" + ownerHint}},
       {"a root another user owns", {inst, workHere, prog, "own /i uid 1001"},
-       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "/i/tools/pcb/bin/x/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/i\" (the program's walk): owned by uid 1001, whom this program does not trust\n" + ownerHint}},
       {"a root everyone may write to, sticky or not (anyone could make its trees)",
-       {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       {inst, workHere, prog, "w /i"}, "/i/tools/pcb/bin/x/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/i\" (the program's walk): everyone may write to it\n" + writeHint}},
       {"a program's own copy below a sticky folder everyone writes to is still trusted",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
@@ -427,14 +427,14 @@ TEST_F(LocatorRules, HitsAreTakenOnlyFromTrustedOwners) {
       {"below a folder everyone writes to, with no sticky bit: anyone may replace the root",
        {"x /tmp/v/tools/pcb/bin/basefind.exe", "x /tmp/v/tools/pcb/bin/prog", "w /tmp",
         "own /tmp uid 0", workHere},
-       "/tmp/v/tools/pcb/bin/prog", Answer{"/w", "dflt",
+       "/tmp/v/tools/pcb/bin/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/tmp\" (the program's walk): everyone may write to it and remove or "
        "replace what it holds\n" +
            hintFor("everyone may write to it and remove or replace what it holds",
                    "/tmp/v/tools/pcb")}},
       {"a path given by the caller keeps the rule",
        {inst, workHere, prog, "own /i/tools/pcb/bin/basefind.exe uid 1001"},
-       "/i/tools/pcb/bin/x/prog", Answer{"/w", "dflt",
+       "/i/tools/pcb/bin/x/prog", Answer{nullptr, nullptr,
        "prog: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by uid 1001, whom this "
         "program does not trust\n" + ownerHint},
        {}, true},
@@ -457,7 +457,7 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
   };
   const std::string self = std::string("self ") + copy;
   const Answer taken = {"/c", "a"};
-  const Answer refused = {"/w", "dflt",
+  const Answer refused = {nullptr, nullptr,
                           "basefind: passed over \"/c\" (the program's walk): everyone may write to it\n" + writeHint};
   const Row rows[] = {
       {"the program's own file writable by everyone", tree({self, std::string("w ") + copy}),
@@ -466,7 +466,7 @@ TEST_F(LocatorRules, ARootEveryoneWritesUnlessEveryoneMayReplaceTheProgram) {
        tree({self, "w /c/job/a/bin"}), copy, taken},
       {"a folder above it everyone may write to is not its folder",
        tree({self, "w /c/job/a"}), copy,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/c/job/a\" (the program's walk): everyone may write to it and remove or replace "
         "what it holds\n" + openFolderHint}},
       {"its folder everyone may write to, sticky: only its owner replaces it",
@@ -512,7 +512,7 @@ TEST_F(LocatorRules, ARootsPermissionListSaysWhoMayWrite) {
     return all;
   };
   const Answer taken = {"/c", "a"};
-  const Answer refused = {"/w", "dflt",
+  const Answer refused = {nullptr, nullptr,
                           "basefind: passed over \"/c\" (the program's walk): everyone may write to it\n" + writeHint};
   // A folder made in C:\ inherits this: Authenticated Users may modify.
   const std::string modify = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;AU)";
@@ -578,20 +578,20 @@ TEST_F(LocatorRules, TheRootIsJudgedWhereAHitIsTaken) {
        "/tmp/job/a/bin/basefind.exe", users},
       {"a plain copy there is taken where it sits, so its root is judged",
        tree({"x /tmp/job/a/bin/basefind.exe"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt", "basefind: passed over \"/tmp\" (the program's walk): everyone may write to it\n" + writeHint}},
+       Answer{nullptr, nullptr, "basefind: passed over \"/tmp\" (the program's walk): everyone may write to it\n" + writeHint}},
       {"a planter's link there is judged as named before it is followed",
        tree({link, "own /tmp/job/a/bin/basefind.exe uid 1001"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/tmp/job/a/bin/basefind.exe\" (the program's walk): owned by uid 1001, whom "
               "this program does not trust\n" + ownerHint}},
       {"and so are the folders up to its type directory",
        tree({link, "own /tmp/job/a uid 1001"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/tmp/job/a\" (the program's walk): owned by uid 1001, whom this program does "
               "not trust\n" + ownerHint}},
       {"the installation the link leads to is judged in its turn",
        tree({link, "own /home/u/inst uid 1001"}), "/tmp/job/a/bin/basefind.exe",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/home/u/inst\" (the program's walk): owned by uid 1001, whom this program "
               "does not trust\n" + ownerHint}},
   };
@@ -635,19 +635,19 @@ TEST_F(LocatorRules, TheRootsWholeLookupIsJudged) {
        "/tmp/a/tools/pcb/bin/basefind.exe", suites},
       {"another user's folder above the root",
        tree({"own /opt uid 1001"}), "/opt/suite/tools/pcb/bin/basefind.exe",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/opt\" (the program's walk): owned by uid 1001, whom this program does not "
               "trust\n" + ownerHint}},
       {"another user's folder where the user's link leads",
        tree({planted, "own /opt uid 1001"}), start,
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/opt\" (the program's walk): owned by uid 1001, whom this program does not "
               "trust\n" + ownerHint}},
       {"another user's link to a folder everyone may replace",
        tree({"l /tmp/current /pub/suite", "own /tmp/current uid 1001",
              "x /pub/suite/tools/pcb/bin/basefind.exe", "w /pub", "own /pub uid 0"}),
        start,
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/pub\" (the program's walk): everyone may write to it and remove or replace "
               "what it holds\n" + openFolderHint}},
       {"another user's link that leads into another user's link: the root is judged there too",
@@ -672,19 +672,21 @@ TEST_F(LocatorRules, RefusalsNameOwnersAndRoutesOnce) {
   const Row rows[] = {
       {"an owner the system names",
        {inst, workHere, planted, "name uid 1001 mallory"}, start,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
         "mallory (uid 1001), whom this program does not trust\n" + ownerHint}},
       {"an owner outside the user namespace",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 65534", "outsider uid 65534"},
        start,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
         "someone outside this user namespace, whom this program does not trust\n" +
             hintFor("owned by someone outside this user namespace")}},
       {"another user's file, and the program runs as root",
-       {inst, workHere, "d /w/tools/dflt", planted, "user uid 0", "own /w uid 0"}, start,
-       {"/w", "dflt",
+       {inst, workHere, "d /w/tools/dflt", planted, "user uid 0", "own /w uid 0",
+        "own /w/tools/dflt uid 0"},
+       start,
+       {nullptr, nullptr,
         "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): owned by "
         "uid 1001, whom this program does not trust\n" + hintLine(rootHint)}},
       {"the walk's root and the working directory's are one: said once, for the walk",
@@ -712,7 +714,8 @@ int noStream(FILE *) { return -1; }
 // program without a console gets them in one box at the search's end, and
 // nothing on any stream.
 TEST_F(LocatorRules, ReportsTakeTheMessageRoute) {
-  const std::vector<std::string> tree = {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 1001"};
+  const std::vector<std::string> tree = {inst, workHere, "own /i/tools/pcb/bin/basefind.exe uid 1001",
+                                         "QUORVEL_INSTALL_DIR=/w/tools/dflt"};
   const std::string line = "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the "
                            "program's walk): owned by uid 1001, whom this program does not trust";
   const std::string hint = ownerHint.substr(0, ownerHint.size() - 1);
@@ -766,7 +769,7 @@ TEST_F(LocatorRules, ADriveOrShareRootALinkLeadsToIsJudged) {
     return all;
   };
   auto refused = [](const std::string &root) {
-    return Answer{"/w", "dflt",
+    return Answer{nullptr, nullptr,
                   "basefind: passed over \"" + root + "\" (the program's walk): everyone may "
                   "write to it and remove or replace what it holds\n" + openFolderHint};
   };
@@ -799,7 +802,7 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
   const char *const onStick = "/media/stick/suite/tools/pcb/bin/basefind.exe";
   const std::string stick = std::string("x ") + onStick;
   const Answer notTheProgramsVolume = {
-      "/w", "dflt",
+      nullptr, nullptr,
       "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
       "volume that keeps no owners, not the running program's\n" + volumeHint};
   const Row rows[] = {
@@ -813,19 +816,19 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
       {"a stick that is not the running program's",
        {"ownerless /media/stick", stick, workHere, "x /usr/bin/prog", "self /usr/bin/prog"},
        onStick,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"another volume that keeps no owners than the program's",
        {"ownerless /media/stick", "ownerless /media/card", stick, workHere,
         "x /media/card/prog", "self /media/card/prog"},
        onStick,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"no record of the running program: its volume cannot be told",
        {"ownerless /media/stick", stick, workHere}, onStick,
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/media/stick/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on a "
         "volume that keeps no owners, not the running program's\n" + volumeHint}},
       {"two sticks with one serial: the program on the other",
@@ -850,17 +853,17 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
         "x /net/share/suite/tools/pcb/bin/basefind.exe", workHere,
         "self /net/share/suite/tools/pcb/bin/basefind.exe"},
        "/net/share/suite/tools/pcb/bin/basefind.exe",
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on "
         "another machine's volume, which keeps no owners\n" + remoteHint}},
       {"on a volume that keeps owners, one that cannot be told is no one trusted",
        {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
-       {"/w", "dflt",
+       {nullptr, nullptr,
         "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): its owner cannot be told\n" + untoldHint}},
       {"nor a folder's", {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe",
-       {"/w", "dflt", "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be told\n" + untoldHint}},
+       {nullptr, nullptr, "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be told\n" + untoldHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -1015,7 +1018,7 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
         "own /t/suite/tools/pcb uid 1001", "own /t/suite/tools uid 1001",
         "own /t/suite uid 1001", "self /t/suite\\tools\\pcb\\bin\\basefind.exe", workHere},
        "/t/suite\\tools\\pcb\\bin\\basefind.exe",
-       Answer{"/w", "dflt",
+       Answer{nullptr, nullptr,
               "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\" (the program's walk): owned by uid "
               "1001, whom this program does not trust\n" + ownerHint}},
   };

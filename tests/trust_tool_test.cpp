@@ -214,8 +214,9 @@ TEST_F(TrustTool, TheUsersOwnLinksInAFolderEveryoneWritesLeadToHisInstallation) 
         tools}},
       {{"a chain of two links", "{root}/S/job/c/bin/basefind.exe", {"-t"}, env, "bwork/tools/T",
         0, tools}},
-      {{"a plain copy", "{root}/S/job/copy/bin/basefind.exe", {"-t"}, env, "bwork/tools/T", 0,
-        "{root}/bwork/tools/T\n"},
+      // After a refusal the working directory is no answer: status 2.
+      {{"a plain copy", "{root}/S/job/copy/bin/basefind.exe", {"-t"}, env, "bwork/tools/T", 2,
+        ""},
        victimUser, "{root}/S", everyoneWrites},
   };
   expectAll(rows);
@@ -230,8 +231,8 @@ TEST_F(TrustTool, APlantedFileInAFolderEveryoneWritesIsPassedOver) {
       {{"the victim's setting", "{root}/S/vb/out/pcbview", {"symbols.lib"}, env, "", 0,
         "{root}/binst/share/pcb/symbols.lib\n"},
        victimUser, "{root}/S/pcb/bin/basefind.exe", untrusted(planter)},
-      {{"the working directory", "{root}/S/vb/out/pcbview", {"symbols.lib"},
-        {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, "{root}/bwork/share/T/symbols.lib\n"},
+      {{"the working directory: no answer after a refusal", "{root}/S/vb/out/pcbview",
+        {"symbols.lib"}, {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 2, ""},
        victimUser, "{root}/S/pcb/bin/basefind.exe", untrusted(planter)},
   });
 }
@@ -265,8 +266,8 @@ TEST_F(TrustTool, APlantedHitInAGroupsProjectFolderIsPassedOver) {
       {{"the victim's setting", "{root}/P/team/alice/build/pcbview", {"symbols.lib"},
         {"PATH=/usr/bin:/bin", victimInstall}, "", 0, "{root}/binst/share/pcb/symbols.lib\n"},
        teamVictim, hit, untrusted(planter)},
-      {{"the working directory", "{root}/P/team/alice/build/pcbview", {"symbols.lib"},
-        {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 0, "{root}/bwork/share/T/symbols.lib\n"},
+      {{"the working directory: no answer after a refusal", "{root}/P/team/alice/build/pcbview",
+        {"symbols.lib"}, {"PATH=/usr/bin:/bin"}, "bwork/tools/T", 2, ""},
        teamVictim, hit, untrusted(planter)},
   });
 }

@@ -351,8 +351,8 @@ Walk walkFollowingLinks(Search &search, INSearchPath *path, bool *inLayout) {
  * an installation's layout. */
 Walk walkFromRecord(Search &search, INSearchPath *found, const char *why) {
   char record[FN_PATH_SIZE];
-  if (!INRecordToWalk(record, why))
-    return Walk::nothing;
+  if (!INRecordToWalk(record, why, &search.refusal))
+    return search.refusal.kind == INRefusalKind::none ? Walk::nothing : Walk::refused;
   search.trust.route = "the system's record";
   Walk walk = walkFromStart(search, found, record, true);
   return walk == Walk::passedOver ? Walk::nothing : walk;
@@ -379,6 +379,10 @@ bool fallBack(Search &search, INSearchPath *found) {
   case INProbe::none:
     break;
   }
+  /* After a refusal the working directory is no answer: the user meant
+   * what was passed over, not where they stand. */
+  if (search.trust.passedOver > 0)
+    return INRefuse(refusal, INRefusalKind::untrusted);
   if (!INWorkingDirectory(found, refusal))
     return false;
   search.trust.route = "the working directory";

@@ -169,7 +169,7 @@ bool quorvel::internal::INIsRunningProgram(const char *candidate, const PLFileId
   return same;
 }
 
-bool quorvel::internal::INRecordToWalk(char *record, const char *why) {
+bool quorvel::internal::INRecordToWalk(char *record, const char *why, INRefusal *refusal) {
   int length = DRProgramPath(record, FN_PATH_SIZE);
   if (length < 0) {
     TRSay("the system keeps no record of the running program (", why, ")", nullptr);
@@ -184,6 +184,19 @@ bool quorvel::internal::INRecordToWalk(char *record, const char *why) {
     TRSay("the system's record of the running program \"", record,
           "\" holds '\\', which this system's names keep as a byte: not walked (", why, ")",
           nullptr);
+    return false;
+  }
+  /* A program whose own file was removed or replaced while it ran (an
+   * upgrade) has no installation to be found from it: what is there now is
+   * another program's. */
+  PLFileIdentity running, named;
+  FTFinding finding = FTFindProgram(record, &named);
+  bool replaced = finding == FTFinding::program && DRProgramIdentity(&running) == 0 &&
+                  PLIdentityKnown(named) && PLIdentityKnown(running) &&
+                  !PLSameFile(named, running);
+  if (finding == FTFinding::nothing || replaced) {
+    copyIfFits(refusal->path, record, sizeof refusal->path);
+    INRefuse(refusal, INRefusalKind::programGone);
     return false;
   }
   TRSay("start path \"", record, "\" from the system's record of the running program: ", why,

@@ -61,8 +61,10 @@ bool INIsRunningProgram(const char *candidate, const PLFileIdentity &found);
  * (FN_PATH_SIZE bytes), when a walk may start from it: false, with a trace
  * line saying why (why the record was asked), when the system keeps none,
  * it is too long to walk, or it holds a '\' that the system keeps as a
- * byte of a name (walked, it would name another file). */
-bool INRecordToWalk(char *record, const char *why);
+ * byte of a name (walked, it would name another file); false with
+ * *refusal (programGone) when the file it names is gone or is another file
+ * than the one running: removed or replaced while it ran. */
+bool INRecordToWalk(char *record, const char *why, INRefusal *refusal);
 
 } // namespace quorvel::internal
 

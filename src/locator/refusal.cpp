@@ -50,6 +50,13 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal) {
            "in, and it passed over that one, as said above",
            nullptr);
     return;
+  case INRefusalKind::programGone:
+    TRWarn("the running program's own file \"", refusal.path,
+           "\" is gone: it was removed or replaced while the program ran, so no installation "
+           "is found from it",
+           nullptr);
+    TRHint("start the program again, from the installation as it is now", nullptr);
+    return;
   case INRefusalKind::relativeRoot:
     TRReport("The installation root cannot be made absolute.");
     return;

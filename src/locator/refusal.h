@@ -27,6 +27,7 @@ enum class INRefusalKind {
   privilegedRefused, /* ... and passed over the one it found, as said */
   relativeRoot, /* the root found cannot be made absolute */
   noDirectory,  /* the working directory, the last resort, cannot be read */
+  programGone,  /* the running program's own file was removed or replaced: path */
 };
 
 struct INRefusal {

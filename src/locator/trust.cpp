@@ -239,8 +239,12 @@ bool quorvel::internal::INIsTrustedHit(INTrust &trust, const char *hit, const PL
   strcpy(folder.text, hit);
   size_t typeLength = strlen(typeDirectory);
   while (FNParentKeepingRoot(folder.text) && strlen(folder.text) >= typeLength) {
-    PLOwner owner;
-    unsigned writers = 0;
+    /* As named first: a folder that is a link is its own owner's word. */
+    PLOwner named, owner;
+    unsigned mode, writers = 0;
+    PLFileIdentity id;
+    if (PL.fileStatus(folder.text, &mode, &id, &named) == 0 && !isTrustedOwner(trust, named))
+      return passOver(trust, folder.text, nullptr, &named);
     int status = PL.fileOwner(folder.text, &owner, &writers) == 0 ? 0 : -1;
     if (!judgeFolder(trust, folder.text, status, owner, writers, false))
       return false;
@@ -284,6 +288,31 @@ bool judgeStep(const INLookupStep &step, void *context) {
    * one the user plainly means. */
   return judgeFolder(judge.trust, named, step.ownerStatus, step.owner, step.writers,
                      step.isLast, step.isLast ? nullptr : judge.meant);
+}
+
+/* The trees the answer names, root/share/<type> and root/tools/<type> (the
+ * type directory), where they are: what they hold is what programs read
+ * and run, so no one the program does not trust may add to them, sticky
+ * bit or not. */
+bool areTreesTrusted(INTrust &trust, const char *typeDirectory, const char *root) {
+  const char *type = FNLastSeparator(typeDirectory, 0);
+  type = type != nullptr ? type + 1 : typeDirectory;
+  char style = FNSeparatorOf(typeDirectory) != 0 ? FNSeparatorOf(typeDirectory) : '/';
+  char share[FN_PATH_SIZE];
+  size_t rootLength = strlen(root);
+  bool separated = rootLength > 0 && FNIsSeparator(root[rootLength - 1]);
+  snprintf(share, sizeof share, "%s%sshare%c%s", root, separated ? "" : (style == '\\' ? "\\" : "/"),
+           style, type);
+  const char *const trees[] = {share, typeDirectory};
+  for (const char *tree : trees) {
+    PLOwner owner;
+    unsigned writers = 0;
+    if (PL.fileOwner(tree, &owner, &writers) != 0)
+      continue; /* no such tree: nothing in it to read */
+    if (!judgeFolder(trust, tree, 0, owner, writers & PL_EVERYONE_WRITES, true))
+      return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -334,6 +363,8 @@ INVerdict quorvel::internal::INJudgeRoot(INTrust &trust, INSearchPath *typeDirec
     strcat(typeDirectory->text, tail);
     strcpy(root.text, reached);
   }
+  if (!areTreesTrusted(trust, typeDirectory->text, root.text))
+    return INVerdict::passedOver;
   TRSay("root \"", root.text, "\": every link and folder on its lookup has an owner this "
         "program trusts",
         nullptr);
