@@ -701,6 +701,48 @@ TEST_F(LocatorRules, RefusalsNameOwnersAndRoutesOnce) {
     check(row);
 }
 
+// What an answer names must be no one else's to change: the trees it
+// prints, the folders on a hit's way as named, and after a refusal nothing
+// else stands in for it, neither the working directory nor a program file
+// that is gone.
+TEST_F(LocatorRules, AnAnswerNamesNothingAnotherUserCanChange) {
+  const std::vector<std::string> suite = {
+      "x /opt/suite/tools/pcb/bin/basefind.exe", "own /opt/suite/tools/pcb/bin/basefind.exe uid 0",
+      "own /opt/suite/tools/pcb/bin uid 0", "own /opt/suite/tools/pcb uid 0",
+      "own /opt/suite/tools uid 0", "own /opt/suite uid 0", "own /opt uid 0",
+      "d /opt/suite/share/pcb", "own /opt/suite/share/pcb uid 0", "own /opt/suite/share uid 0",
+      workHere};
+  const char *const start = "/opt/suite/tools/pcb/bin/basefind.exe";
+  const Row rows[] = {
+      {"root's installation as it is", suite, start, {"/opt/suite", "pcb"}},
+      {"its share tree everyone may write to",
+       addedTo(suite, {"w /opt/suite/share/pcb"}), start,
+       {nullptr, nullptr,
+        "basefind: passed over \"/opt/suite/share/pcb\" (the program's walk): everyone may "
+        "write to it\n" + writeHint}},
+      {"its tools tree everyone may add to, sticky or not",
+       addedTo(suite, {"w /opt/suite/tools/pcb", "t /opt/suite/tools/pcb"}), start,
+       {nullptr, nullptr,
+        "basefind: passed over \"/opt/suite/tools/pcb\" (the program's walk): everyone may "
+        "write to it\n" + writeHint}},
+      {"a folder link another user planted on a hit's way, to a trusted installation",
+       {"x /opt/suite/tools/pcb/bin/basefind.exe", workHere, "d /srv/kit/tools",
+        "l /srv/kit/tools/pcb /opt/suite/tools/pcb", "own /srv/kit/tools/pcb uid 1001"},
+       "/srv/kit/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "basefind: passed over \"/srv/kit/tools/pcb\" (the program's walk): owned by uid 1001, "
+        "whom this program does not trust\n" + ownerHint}},
+      {"the running program's own file gone while it ran: no working directory stands in",
+       {workHere, "self /gone/tools/pcb/bin/basefind.exe", "PATH=/nowhere"}, "basefind",
+       {nullptr, nullptr,
+        "basefind: the running program's own file \"/gone/tools/pcb/bin/basefind.exe\" is gone: "
+        "it was removed or replaced while the program ran, so no installation is found from "
+        "it\nhint: start the program again, from the installation as it is now\n"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // Recorded deliveries of the message route, for the rows below.
 std::vector<std::string> delivered;
 void recordingSink(int, const char *text) { delivered.push_back(text); }
