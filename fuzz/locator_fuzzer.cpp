@@ -35,6 +35,7 @@
 // Input: lines of the tree language (support/tree_language.h), the first
 // 200 read; a line it does not read is passed over.  "QUORVEL_TRACE" is
 // left unset: its lines are the trace's, not the locator's reports.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,30 @@ struct Outcome {
     return running.found;
   }
 
+  // The folders the kernel's lookup of the running program's own file
+  // stands in: their owners could replace the program itself, so the rule
+  // vouches for each by its place, and for its owner elsewhere on the
+  // root's lookup.  None for a privileged program, nor for a record holding
+  // '\', which the library does not read as the kernel does.
+  std::vector<std::string> position() {
+    std::vector<std::string> passed;
+    if (privileged || !files.hasRecord || files.record.find('\\') != std::string::npos)
+      return passed;
+    FakeLookup running = fakeLookUp(files.record, true, &passed);
+    if (!running.found)
+      passed.clear();
+    return passed;
+  }
+
+  static bool outsider(const std::string &name) {
+    return std::find(files.outsiders.begin(), files.outsiders.end(), name) !=
+           files.outsiders.end();
+  }
+
   bool trusted(const std::string &physical) {
+    std::vector<std::string> place = position();
+    if (std::find(place.begin(), place.end(), physical) != place.end())
+      return true;
     PLOwner owner = qvtest::fakeOwnerOf(physical);
     std::string running;
     bool known = runningFile(&running);
@@ -167,9 +191,16 @@ struct Outcome {
     std::string name = owner.name;
     if (name.empty())
       return false;
-    if (name == qvtest::fakeSuperuser || (!privileged && name == files.effectiveUser))
+    if (name == qvtest::fakeSuperuser)
       return true;
-    return known && name == program.name;
+    if (outsider(name)) // no one's equal, the user's own included
+      return false;
+    if ((!privileged && name == files.effectiveUser) || (known && name == program.name))
+      return true;
+    for (const std::string &folder : place)
+      if (!outsider(qvtest::fakeOwnerOf(folder).name) && qvtest::fakeOwnerOf(folder).name == name)
+        return true;
+    return false;
   }
 
   bool programOpenToAll() {

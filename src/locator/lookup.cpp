@@ -126,11 +126,10 @@ bool standInRoot(Lookup &lookup, size_t rootLength) {
 
 } // namespace
 
-INLookupEnd quorvel::internal::INLookUp(const char *path, INLookupResult *result,
-                                        INLinkHops *hops, INLookupVisit visit, void *context,
-                                        bool owners) {
-  static_assert(sizeof result->link >= INSearchLimit, "a component reached fits the report");
-  static Lookup lookup; /* 41 KB kept off the stack: one search at a time */
+namespace {
+
+INLookupEnd lookUpIn(Lookup &lookup, const char *path, INLookupResult *result, INLinkHops *hops,
+                     INLookupVisit visit, void *context, bool owners) {
   lookup.result = result;
   lookup.visit = visit;
   lookup.context = context;
@@ -194,6 +193,25 @@ INLookupEnd quorvel::internal::INLookUp(const char *path, INLookupResult *result
     }
   }
   return INLookupEnd::reached;
+}
+
+} // namespace
+
+INLookupEnd quorvel::internal::INLookUp(const char *path, INLookupResult *result,
+                                        INLinkHops *hops, INLookupVisit visit, void *context,
+                                        bool owners) {
+  static_assert(sizeof result->link >= INSearchLimit, "a component reached fits the report");
+  /* 41 KB each, kept off the stack.  A visitor may look a path up in its
+   * turn (the trust rule asks for the running program's own lookup while it
+   * judges the root's): one level of that, never more. */
+  static Lookup lookups[2];
+  static int depth;
+  if (depth == 2)
+    return INLookupEnd::tooLong;
+  depth++;
+  INLookupEnd end = lookUpIn(lookups[depth - 1], path, result, hops, visit, context, owners);
+  depth--;
+  return end;
 }
 
 namespace {

@@ -46,14 +46,81 @@ bool isOnProgramsVolume(INTrust &trust, const PLOwner &owner) {
          strcmp(owner.volume, program->volume) == 0;
 }
 
+/* One folder the running program's own lookup stands in. */
+bool notePosition(const INLookupStep &step, void *context) {
+  INTrust &trust = *static_cast<INTrust *>(context);
+  if (step.target != nullptr || step.isLast || step.ownerStatus != 0)
+    return true; /* links are followed; the program's own file is judged apart */
+  if (trust.positionCount == static_cast<int>(sizeof trust.positionFolders /
+                                              sizeof trust.positionFolders[0]))
+    return false; /* deeper than any installation: no position beyond this */
+  PLFileIdentity id;
+  if (DRFileIdentity(step.path, &id) != 0)
+    return true;
+  int at = trust.positionCount++;
+  trust.positionFolders[at] = id;
+  bool outsider = PL.ownerName(&step.owner, nullptr, 0) == PL_OUTSIDER;
+  strcpy(trust.positionOwners[at], outsider ? "" : step.owner.name);
+  return true;
+}
+
+/* The running program's own lookup, made once, when first needed: the
+ * folders from the file system's root to the program's file, as the
+ * system runs it.  None for a privileged program, and none where the
+ * record's name does not lead to the file that runs (renamed since, or a
+ * '\' the system keeps as a byte of a name). */
+void learnPosition(INTrust &trust) {
+  if (trust.positionAsked)
+    return;
+  trust.positionAsked = true;
+  PLFileIdentity running, named;
+  if (trust.privileged || programOwner(trust) == nullptr || trust.program[0] == '\0' ||
+      (PLNativeSeparator != '\\' && strchr(trust.program, '\\') != nullptr) ||
+      DRProgramIdentity(&running) != 0 || DRFileIdentity(trust.program, &named) != 0 ||
+      !PLSameFile(running, named))
+    return;
+  static INLookupResult lookup;
+  INLinkHops hops{0};
+  if (INLookUp(trust.program, &lookup, &hops, notePosition, &trust, true) !=
+      INLookupEnd::reached)
+    trust.positionCount = 0; /* a lookup cut short vouches for nothing */
+}
+
+/* Whether the folder at path stands on the running program's own lookup. */
+bool isOnProgramsLookup(INTrust &trust, const char *path) {
+  learnPosition(trust);
+  PLFileIdentity id;
+  if (trust.positionCount == 0 || DRFileIdentity(path, &id) != 0)
+    return false;
+  for (int i = 0; i < trust.positionCount; i++)
+    if (PLSameFile(trust.positionFolders[i], id))
+      return true;
+  return false;
+}
+
+/* Whether owner owns a folder on the running program's own lookup. */
+bool ownsProgramsPosition(INTrust &trust, const PLOwner &owner) {
+  learnPosition(trust);
+  for (int i = 0; i < trust.positionCount; i++)
+    if (trust.positionOwners[i][0] != '\0' && strcmp(trust.positionOwners[i], owner.name) == 0)
+      return true;
+  return false;
+}
+
 /* Whether owner is one the program trusts.  A file with no owner is
  * trusted only on a volume that keeps none and holds the running program
- * too: whoever could write there could as well have replaced the program. */
-bool isTrustedOwner(INTrust &trust, const PLOwner &owner) {
+ * too: whoever could write there could as well have replaced the program.
+ * An owner outside the user namespace is no one's equal: the namespace
+ * shows every user it does not map so, the user too.  On the answer's
+ * lookup (the root's, and the trees it names), the owner of a folder on the
+ * running program's own lookup is trusted too. */
+bool isTrustedOwner(INTrust &trust, const PLOwner &owner, bool onAnswersLookup = false) {
   if (owner.name[0] == '\0')
     return isOnProgramsVolume(trust, owner);
   if (PL.isSystemOwner(&owner))
     return true;
+  if (PL.ownerName(&owner, nullptr, 0) == PL_OUTSIDER)
+    return false;
   if (!trust.privileged) {
     if (!trust.userAsked) {
       trust.userAsked = true;
@@ -63,7 +130,12 @@ bool isTrustedOwner(INTrust &trust, const PLOwner &owner) {
       return true;
   }
   const PLOwner *program = programOwner(trust);
-  return program != nullptr && strcmp(owner.name, program->name) == 0;
+  if (program != nullptr && strcmp(owner.name, program->name) == 0)
+    return true;
+  /* Whoever could replace the running program could make it print
+   * anything: refusing them protects nothing on the answer's lookup.  A
+   * locator they made is still theirs, not the program's. */
+  return onAnswersLookup && !trust.privileged && ownsProgramsPosition(trust, owner);
 }
 
 /* The one exception to a folder everyone may write to (folder, the root
@@ -211,10 +283,14 @@ namespace {
  * when only their owners may remove what it holds (/tmp).  Either is
  * taken all the same under the one exception. */
 bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwner &owner,
-                 unsigned writers, bool isRoot, const char *meant = nullptr) {
+                 unsigned writers, bool isRoot, const char *meant = nullptr,
+                 bool onAnswersLookup = false) {
   if (ownerStatus != 0)
     return passOver(trust, named, "its owner cannot be told", nullptr, meant);
-  if (!isTrustedOwner(trust, owner))
+  /* A folder on the running program's own lookup is vouched for by its
+   * place, whoever owns it; who else may write to it is still judged. */
+  if (!isTrustedOwner(trust, owner, onAnswersLookup) &&
+      (trust.privileged || !isOnProgramsLookup(trust, named)))
     return passOver(trust, named, nullptr, &owner, meant);
   bool everyoneWrites = (writers & PL_EVERYONE_WRITES) != 0;
   bool ownersRemove = (writers & PL_OWNERS_REMOVE) != 0;
@@ -272,7 +348,7 @@ bool judgeStep(const INLookupStep &step, void *context) {
      * the system follows it, but its spelling is not printed. */
     if (step.ownerStatus != 0)
       return passOver(judge.trust, judge.root, "its lookup leads nowhere");
-    if (!isTrustedOwner(judge.trust, step.owner) && !judge.respelled) {
+    if (!isTrustedOwner(judge.trust, step.owner, true) && !judge.respelled) {
       judge.respelled = true;
       TRSay("link \"", step.path, "\" on the lookup of root \"", judge.root,
             "\" has an owner this program does not trust: the root is printed as the system "
@@ -287,7 +363,7 @@ bool judgeStep(const INLookupStep &step, void *context) {
   /* The user's own installation, refused for a folder above it, is the
    * one the user plainly means. */
   return judgeFolder(judge.trust, named, step.ownerStatus, step.owner, step.writers,
-                     step.isLast, step.isLast ? nullptr : judge.meant);
+                     step.isLast, step.isLast ? nullptr : judge.meant, true);
 }
 
 /* The trees the answer names, root/share/<type> and root/tools/<type> (the
@@ -309,7 +385,7 @@ bool areTreesTrusted(INTrust &trust, const char *typeDirectory, const char *root
     unsigned writers = 0;
     if (PL.fileOwner(tree, &owner, &writers) != 0)
       continue; /* no such tree: nothing in it to read */
-    if (!judgeFolder(trust, tree, 0, owner, writers & PL_EVERYONE_WRITES, true))
+    if (!judgeFolder(trust, tree, 0, owner, writers & PL_EVERYONE_WRITES, true, nullptr, true))
       return false;
   }
   return true;

@@ -5,7 +5,11 @@
  * Trusted are the user the program acts as (unless it runs privileged),
  * the system (the superuser; SYSTEM, Administrators, TrustedInstaller) and
  * the owner of the running program's own file, asked of the file the
- * system runs.  A file whose owner cannot be told is trusted only on a
+ * system runs.  By position, too, unless it runs privileged: every folder
+ * on the running program's own lookup, whose owner could replace the
+ * program itself, whatever that owner, and that owner elsewhere on the
+ * answer's way.  An owner the user namespace shows as outside it is no
+ * one's equal: trusted only by position.  A file whose owner cannot be told is trusted only on a
  * volume that keeps no owners and holds the running program's own file
  * too, told for certain.  A folder everyone may write to is refused, but
  * above the root when only its entries' owners may remove them (the
@@ -39,6 +43,10 @@ struct INTrust {
   PLOwner programOwner;       /* the owner of the running program's file, its volume */
   unsigned programWriters;    /* who besides that owner may write to the file */
   char program[FN_PATH_SIZE]; /* the running program's file, as the system records it */
+  bool positionAsked;         /* the running program's own lookup has been made */
+  int positionCount;          /* the folders on it, below */
+  PLFileIdentity positionFolders[32];        /* each folder the program's lookup stands in */
+  char positionOwners[32][PL_OWNER_SIZE];    /* ... and its owner ("": an outsider) */
   const char *route;          /* the route the search is on, as its lines name it */
   int passedOver;             /* files passed over so far */
   unsigned long long said[32]; /* the refusals said, by file and reason: each once */

@@ -148,7 +148,9 @@ struct PLCalls {
   /* the name the system gives an owner, for people to read ("mallory";
    * "FILESERVER\alice-adm"), in out (size bytes, terminated): 0; -1 when
    * the system has none for it; PL_OUTSIDER for one outside the user
-   * namespace; the owner's name itself stays what is compared */
+   * namespace; the owner's name itself stays what is compared.  With out
+   * null, only whether the owner is an outsider (PL_OUTSIDER, else -1),
+   * asked without looking a name up */
   int (*ownerName)(const PLOwner *owner, char *out, size_t size);
   /* the heap */
   void *(*allocate)(size_t size);

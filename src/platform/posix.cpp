@@ -469,6 +469,8 @@ int posixOwnerName(const PLOwner *owner, char *out, size_t size) {
     return -1;
   if (outsiderId() >= 0 && uid == static_cast<unsigned long>(outsiderId()))
     return PL_OUTSIDER;
+  if (out == nullptr)
+    return -1;
   FILE *passwd = fopen("/etc/passwd", "r");
   if (passwd == nullptr)
     return -1;

@@ -872,6 +872,8 @@ int windowsIsPrivileged(void) { return 0; }
 
 /* [windows:owner-names] */
 int windowsOwnerName(const PLOwner *owner, char *out, size_t size) {
+  if (out == nullptr)
+    return -1; /* no user namespaces here */
   wchar_t sidText[PL_OWNER_SIZE];
   PSID sid = nullptr;
   if (!toWide(owner->name, sidText, PL_OWNER_SIZE) || !ConvertStringSidToSidW(sidText, &sid))

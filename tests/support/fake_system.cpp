@@ -280,7 +280,7 @@ int fakeOwnerName(const PLOwner *owner, char *out, size_t size) {
       files.outsiders.end())
     return PL_OUTSIDER;
   auto named = files.ownerNames.find(owner->name);
-  if (named == files.ownerNames.end() || named->second.size() >= size)
+  if (out == nullptr || named == files.ownerNames.end() || named->second.size() >= size)
     return -1;
   memcpy(out, named->second.c_str(), named->second.size() + 1);
   return 0;
