@@ -743,6 +743,55 @@ TEST_F(LocatorRules, AnAnswerNamesNothingAnotherUserCanChange) {
     check(row);
 }
 
+// Trust by position: whoever could replace the running program could make
+// it print anything, so the folders on its own lookup are vouched for by
+// their place whatever their owner, and their owners elsewhere on the
+// answer's lookup; a locator is still its own owner's.  An owner a user
+// namespace shows as outside it is no one's equal, the user's own included.
+TEST_F(LocatorRules, FoldersOnTheProgramsOwnLookupVouchByPosition) {
+  const char *const mine = "/home/u/inst/tools/pcb/bin/basefind.exe";
+  const std::vector<std::string> namespaced = {
+      std::string("x ") + mine, std::string("self ") + mine, workHere, "d /w/tools/dflt",
+      "own / uid 65534", "own /home uid 65534", "outsider uid 65534"};
+  const std::vector<std::string> workspace = {
+      "x /workspace/inst/tools/pcb/bin/basefind.exe",
+      "self /workspace/inst/tools/pcb/bin/basefind.exe", "own /workspace uid 1000",
+      "own /workspace/inst uid 0", "own /workspace/inst/tools uid 0",
+      "own /workspace/inst/tools/pcb uid 0", "own /workspace/inst/tools/pcb/bin uid 0",
+      "own /workspace/inst/tools/pcb/bin/basefind.exe uid 0", "user uid 0", workHere};
+  const std::vector<std::string> team = {
+      "x /team/suite/tools/pcb/bin/basefind.exe", "self /team/suite/tools/pcb/bin/basefind.exe",
+      "d /team/suite/share/pcb", "own /team uid 0", "own /team/suite uid 4301",
+      "own /team/suite/tools uid 4301", "own /team/suite/tools/pcb uid 4301",
+      "own /team/suite/tools/pcb/bin uid 4301", "own /team/suite/share uid 4301",
+      "own /team/suite/share/pcb uid 4301",
+      "own /team/suite/tools/pcb/bin/basefind.exe uid 4302", "user uid 4303", workHere};
+  const Row rows[] = {
+      {"the user's own installation in a user namespace, whose / shows as someone outside",
+       namespaced, mine, {"/home/u/inst", "pcb"}},
+      {"a locator another planted where every outsider, the user too, shows as one",
+       addedTo(namespaced, {"x /home/pcb/bin/basefind.exe", "own /home/pcb/bin/basefind.exe uid "
+                            "65534", "user uid 65534", "x /home/u/app/bin/prog",
+                            "self /home/u/app/bin/prog"}),
+       "/home/u/app/bin/prog",
+       {nullptr, nullptr,
+        "prog: passed over \"/home/" + typeProbe + "\" (the program's walk): owned by someone "
+        "outside this user namespace, whom this program does not trust\n" +
+            hintFor("owned by someone outside this user namespace")}},
+      {"root's installation in a CI workspace the runner owns", workspace,
+       "/workspace/inst/tools/pcb/bin/basefind.exe", {"/workspace/inst", "pcb"}},
+      {"a team's installation: one member installed it, another the program, a third runs it",
+       team, "/team/suite/tools/pcb/bin/basefind.exe", {"/team/suite", "pcb"}},
+      {"another user's link to root's installation: printed as the system reaches it",
+       {"x /opt/suite/tools/pcb/bin/basefind.exe", "self /opt/suite/tools/pcb/bin/basefind.exe",
+        "l /tmp/current /opt/suite", "own /tmp/current uid 65534", "own /opt uid 65534",
+        "own /opt/suite uid 65534", "outsider uid 65534", workHere},
+       "/tmp/current/tools/pcb/bin/basefind.exe", {"/opt/suite", "pcb"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // Recorded deliveries of the message route, for the rows below.
 std::vector<std::string> delivered;
 void recordingSink(int, const char *text) { delivered.push_back(text); }

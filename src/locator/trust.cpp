@@ -315,11 +315,14 @@ bool quorvel::internal::INIsTrustedHit(INTrust &trust, const char *hit, const PL
   strcpy(folder.text, hit);
   size_t typeLength = strlen(typeDirectory);
   while (FNParentKeepingRoot(folder.text) && strlen(folder.text) >= typeLength) {
-    /* As named first: a folder that is a link is its own owner's word. */
+    /* A folder that is a link is its own owner's word, whatever it leads
+     * to, and no place vouches for it. */
     PLOwner named, owner;
     unsigned mode, writers = 0;
     PLFileIdentity id;
-    if (PL.fileStatus(folder.text, &mode, &id, &named) == 0 && !isTrustedOwner(trust, named))
+    char target[FN_PATH_SIZE];
+    bool link = DRReadLink(folder.text, target, sizeof target) >= 0;
+    if (link && PL.fileStatus(folder.text, &mode, &id, &named) == 0 && !isTrustedOwner(trust, named))
       return passOver(trust, folder.text, nullptr, &named);
     int status = PL.fileOwner(folder.text, &owner, &writers) == 0 ? 0 : -1;
     if (!judgeFolder(trust, folder.text, status, owner, writers, false))
