@@ -344,8 +344,31 @@ struct RootJudge {
   const char *meant; /* the type directory: named in a hint where it is the user's own */
 };
 
+/* Whether text names a file by way of the process that reads it: a
+ * spelling that names another file in every other process. */
+bool isProcessRelative(const char *text) {
+  if (PLNativeSeparator != '/')
+    return false;
+  static const char *const prefixes[] = {"/proc/self/", "/proc/thread-self/", "/dev/fd/",
+                                         "/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (const char *prefix : prefixes)
+    if (strncmp(text, prefix, strlen(prefix)) == 0)
+      return true;
+  if (strncmp(text, "/proc/", 6) != 0)
+    return false;
+  size_t digits = strspn(text + 6, "0123456789");
+  return digits > 0 && (text[6 + digits] == '/' || text[6 + digits] == '\0');
+}
+
 bool judgeStep(const INLookupStep &step, void *context) {
   RootJudge &judge = *static_cast<RootJudge *>(context);
+  if (step.target != nullptr && isProcessRelative(step.target) && !judge.respelled) {
+    judge.respelled = true;
+    TRSay("link \"", step.path, "\" on the lookup of root \"", judge.root,
+          "\" leads by way of the process that reads it: the root is printed as the system "
+          "reaches it",
+          nullptr);
+  }
   if (step.target != nullptr) {
     /* A link whose owner the program does not trust is still followed, as
      * the system follows it, but its spelling is not printed. */
@@ -404,7 +427,8 @@ INVerdict quorvel::internal::INJudgeRoot(INTrust &trust, INSearchPath *typeDirec
   FNParentKeepingRoot(root.text);
   if (FNRootLength(root.text, PLShareRoots) == 0)
     return passOverRoot(trust, root.text, "it is no full path");
-  RootJudge judge{trust, root.text, false, installation ? typeDirectory->text : nullptr};
+  RootJudge judge{trust, root.text, isProcessRelative(root.text),
+                  installation ? typeDirectory->text : nullptr};
   INLinkHops hops{0};
   static INLookupResult lookup; /* one search at a time; kept off the stack */
   const char *why = nullptr;
