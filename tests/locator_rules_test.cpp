@@ -796,6 +796,23 @@ TEST_F(LocatorRules, FoldersOnTheProgramsOwnLookupVouchByPosition) {
     check(row);
 }
 
+// On POSIX a link's target is read as the kernel reads it: "x:" is a name,
+// never a drive, so a target "x:/opt/suite" goes through whatever "x:" is
+// in the link's folder, here another user's link, and the root is printed
+// as the system reaches it.
+TEST_F(LocatorRules, OnPosixADriveFormTargetIsAName) {
+  if (PLShareRoots)
+    GTEST_SKIP() << "drives are the home platform's";
+  const Row rows[] = {
+      {"a target x:/opt/suite through another user's link x: in the link's folder",
+       {"x /opt/suite/tools/pcb/bin/basefind.exe", "l /tmp/shared/cur x:/opt/suite",
+        "l /tmp/shared/x: /", "own /tmp/shared/x: uid 1001", workHere},
+       "/tmp/shared/cur/tools/pcb/bin/basefind.exe", {"/opt/suite", "pcb"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // Recorded deliveries of the message route, for the rows below.
 std::vector<std::string> delivered;
 void recordingSink(int, const char *text) { delivered.push_back(text); }

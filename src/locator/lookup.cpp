@@ -21,6 +21,15 @@
 
 namespace {
 
+/* How long the root a link's target begins with is, as the system reads
+ * the target: 0 for a relative one.  Only the home platform has drives and
+ * shares; to POSIX "x:" is a name like any other. */
+size_t targetRootLength(const char *target) {
+  if (!PLShareRoots)
+    return FNIsSeparator(target[0]) ? 1 : 0;
+  return FNIsRooted(target) ? FNRootLength(target, true) : 0;
+}
+
 /* What is left to look up: a text kept at the end of its buffer, so that
  * a link's target goes in front of it and a component comes off its head
  * without moving the rest.  Room for a target at each of the 40 hops the
@@ -184,8 +193,8 @@ INLookupEnd lookUpIn(Lookup &lookup, const char *path, INLookupResult *result, I
     FNParentKeepingRoot(reached); /* the folder the link sits in */
     if (!prependToRest(lookup.rest, target))
       return INLookupEnd::tooLong;
-    if (FNIsRooted(lookup.rest.left())) {
-      rootLength = FNRootLength(lookup.rest.left(), PLShareRoots);
+    rootLength = targetRootLength(lookup.rest.left());
+    if (rootLength > 0) {
       if (rootLength >= INSearchLimit)
         return INLookupEnd::tooLong;
       if (!standInRoot(lookup, rootLength))
@@ -377,7 +386,7 @@ INFollow replaceWithTarget(INSearchPath *path, const char *folder, const Target 
   char style = FNSeparatorOf(path->text);
   const char separator[2] = {style != 0 ? style : '/', '\0'};
   bool fits = true;
-  if (!FNIsRooted(target.text))
+  if (targetRootLength(target.text) == 0)
     fits = appendIfFits(joined, &length, sizeof joined, folder) &&
            ((length > 0 && FNIsSeparator(joined[length - 1])) ||
             appendIfFits(joined, &length, sizeof joined, separator));
@@ -424,7 +433,7 @@ INFollow quorvel::internal::INFollowFirstLink(INSearchPath *path, INLinkHops *ho
   hops->count++;
   strcpy(rest.text, path->text + strlen(link.text));
   strcpy(folder.text, link.text);
-  if (!FNIsRooted(target.text)) {
+  if (targetRootLength(target.text) == 0) {
     FNParentKeepingRoot(folder.text);
     INFollow looked = lookUpFolder(&folder, hops, refusal);
     if (looked != INFollow::followed)
