@@ -796,6 +796,35 @@ TEST_F(LocatorRules, FoldersOnTheProgramsOwnLookupVouchByPosition) {
     check(row);
 }
 
+// A folder another may write to by a group or a permission list entry is
+// judged as one everyone may write to: the user's own link kept in it could
+// be replaced later.  A folder on the running program's own lookup is
+// vouched for by its place all the same.
+TEST_F(LocatorRules, EveryWriterIsJudged) {
+  const std::vector<std::string> suite = {
+      "x /opt/suite/tools/pcb/bin/basefind.exe", "own /opt/suite/tools/pcb/bin/basefind.exe uid 0",
+      "own /opt/suite uid 0", "own /opt uid 0", "l /proj/cur /opt/suite", "own /proj uid 0",
+      workHere};
+  const std::string groupReason =
+      "someone this program does not trust may write to it and remove or replace what it holds";
+  const Row rows[] = {
+      {"the user's own link in a folder only trusted owners may write to", suite,
+       "/proj/cur/tools/pcb/bin/basefind.exe", {"/proj/cur", "pcb"}},
+      {"the same folder, which another user may write to by its group or an ACL entry",
+       addedTo(suite, {"writer /proj uid 2002"}), "/proj/cur/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "basefind: passed over \"/proj\" (the program's walk): " + groupReason + "\n" +
+            hintFor(groupReason.c_str())}},
+      {"a member of its group who is trusted: the user", addedTo(suite, {"writer /proj uid 1000"}),
+       "/proj/cur/tools/pcb/bin/basefind.exe", {"/proj/cur", "pcb"}},
+      {"a group-writable folder on the running program's own lookup",
+       addedTo(suite, {"writer /opt uid 2002", "self /opt/suite/tools/pcb/bin/basefind.exe"}),
+       "/opt/suite/tools/pcb/bin/basefind.exe", {"/opt/suite", "pcb"}},
+  };
+  for (const Row &row : rows)
+    check(row);
+}
+
 // On POSIX a link's target is read as the kernel reads it: "x:" is a name,
 // never a drive, so a target "x:/opt/suite" goes through whatever "x:" is
 // in the link's folder, here another user's link, and the root is printed

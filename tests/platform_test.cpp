@@ -612,10 +612,12 @@ TEST_F(Owners, TheProcessOwnsWhatItMakes) {
 TEST_F(Owners, EveryoneWritesByTheOthersWriteBit) {
   struct Row { fs::perms perms; unsigned writers; };
   const std::vector<Row> rows = {
-      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all, PL_EVERYONE_WRITES},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all,
+       PL_EVERYONE_WRITES | PL_OTHERS_WRITE},
       {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all |
-           fs::perms::sticky_bit, PL_EVERYONE_WRITES | PL_OWNERS_REMOVE},
-      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read, 0},
+           fs::perms::sticky_bit, PL_EVERYONE_WRITES | PL_OWNERS_REMOVE | PL_OTHERS_WRITE},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read, PL_OTHERS_WRITE},
+      {fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read, 0},
       {fs::perms::owner_all | fs::perms::others_write, PL_EVERYONE_WRITES},
       {fs::perms::owner_all | fs::perms::sticky_bit, PL_OWNERS_REMOVE},
   };

@@ -58,6 +58,21 @@ const quorvel::internal::INPassOverHint quorvel::internal::INPassOverHints[] = {
      "have an administrator take write access from everyone on that folder",
      "have an administrator take from Everyone, Users and Authenticated Users the right to add "
      "to that folder"},
+    {"someone this program does not trust may write to it and remove or replace what it holds",
+     "ask its owner to take write access from its group and from other users' entries in its "
+     "permission list (chmod g-w, setfacl -b), or to let only owners remove what it holds "
+     "(chmod +t)",
+     nullptr,
+     "have an administrator take write access on that folder from its group and from other "
+     "users' permission list entries",
+     nullptr},
+    {"someone this program does not trust may write to it",
+     "ask its owner to take write access from its group and from other users' entries in its "
+     "permission list (chmod g-w, setfacl -b), or install elsewhere",
+     nullptr,
+     "have an administrator take write access on that folder from its group and from other "
+     "users' permission list entries",
+     nullptr},
     {nullptr, nullptr, nullptr,
      "a privileged program takes only an installation root or its own file's owner owns: ask "
      "an administrator",

@@ -15,6 +15,7 @@
 #include "paths/directories_internal.h"
 #include "paths/path_core.h"
 #include "quorvel/path_texts.h"
+#include "runtime/textcopy.h"
 
 /* ---- Who is trusted ---------------------------------------------------- */
 
@@ -277,6 +278,29 @@ INVerdict passOverRoot(INTrust &trust, const char *root, const char *why) {
 
 namespace {
 
+/* Whether anyone the program does not trust may write to the file at
+ * path by a group or a permission list entry; also when who may cannot be
+ * told. */
+struct WriterCheck {
+  INTrust &trust;
+  bool onAnswersLookup;
+  bool untrusted;
+};
+
+int noteWriter(const char *name, void *context) {
+  WriterCheck &check = *static_cast<WriterCheck *>(context);
+  PLOwner owner{};
+  if (!copyIfFits(owner.name, name, sizeof owner.name) ||
+      !isTrustedOwner(check.trust, owner, check.onAnswersLookup))
+    check.untrusted = true;
+  return !check.untrusted;
+}
+
+bool untrustedMayWrite(INTrust &trust, const char *path, bool onAnswersLookup) {
+  WriterCheck check{trust, onAnswersLookup, false};
+  return PL.otherWriters(path, noteWriter, &check) < 0 || check.untrusted;
+}
+
 /* Whether a folder (named as the line will name it; ownerStatus, owner and
  * writers as the system told them) may stand on an answer's way.  The
  * root must not be one everyone may write to; a folder above it may be,
@@ -294,6 +318,20 @@ bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwn
     return passOver(trust, named, nullptr, &owner, meant);
   bool everyoneWrites = (writers & PL_EVERYONE_WRITES) != 0;
   bool ownersRemove = (writers & PL_OWNERS_REMOVE) != 0;
+  /* Another who may write by a group or a permission list entry is judged
+   * as everyone is, unless the folder's place vouches for it. */
+  if (!everyoneWrites && (writers & PL_OTHERS_WRITE) != 0 &&
+      untrustedMayWrite(trust, named, onAnswersLookup) &&
+      (trust.privileged || !isOnProgramsLookup(trust, named))) {
+    if (isRoot)
+      return passOver(trust, named, "someone this program does not trust may write to it",
+                      nullptr, meant);
+    if (!ownersRemove)
+      return passOver(trust, named,
+                      "someone this program does not trust may write to it and remove or "
+                      "replace what it holds",
+                      nullptr, meant);
+  }
   if (everyoneWrites && (isRoot || !ownersRemove) &&
       everyoneMayReplaceProgram(trust, named, isRoot))
     return true;

@@ -26,6 +26,8 @@
 
 /* Who besides its owner may change a file, as fileOwner reports it. */
 #define PL_EVERYONE_WRITES 1  /* every user may write to it (make entries in a folder) */
+#define PL_OTHERS_WRITE 4     /* some owner besides its own may write to it, by a group
+                                 or a permission list entry: otherWriters tells whom */
 #define PL_OWNERS_REMOVE 2    /* a folder whose entries only their owners (and the
                                  folder's) may remove or rename: the sticky bit; on
                                  Windows, ordinary users lack "delete child" */
@@ -152,6 +154,13 @@ struct PLCalls {
    * null, only whether the owner is an outsider (PL_OUTSIDER, else -1),
    * asked without looking a name up */
   int (*ownerName)(const PLOwner *owner, char *out, size_t size);
+  /* each owner other than the file's own who may write to the file at
+   * path (links followed) by a group or a permission list entry, handed to
+   * visit ("uid N"; a SID), everyone's own right aside (fileOwner's
+   * PL_EVERYONE_WRITES): 0 when all were handed on, -1 when who they are
+   * cannot be told.  visit gives false to stop; 1 then */
+  int (*otherWriters)(const char *path, int (*visit)(const char *owner, void *context),
+                      void *context);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

@@ -122,6 +122,14 @@
  *     overflow ID (/proc/sys/kernel/overflowuid, 65534): that owner is no
  *     one the namespace can name (PL_OUTSIDER).  The namespace is the
  *     initial one when /proc/self/uid_map maps all IDs to themselves.
+ * [posix:other-writers]
+ *     Besides the owner and everyone, a file may be written by the members
+ *     of its group when the group may write (S_IWGRP): the users the group's
+ *     line of /etc/group lists and those whose primary group it is in
+ *     /etc/passwd, read directly as [posix:owner-names] reads names; and, on
+ *     Linux, by each user and each group's members that its access ACL
+ *     (system.posix_acl_access) lets write, the ACL's mask applied.  A group
+ *     the files do not list has members no one can tell (-1).
  * [posix:program-owner]
  *     The running program's owner, and who may write to its file, are
  *     asked of the file the system runs: on Linux the status of
@@ -146,6 +154,7 @@
 
 #if defined(__linux__)
 #include <sys/auxv.h>
+#include <sys/xattr.h>
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 #include <stdint.h>
@@ -420,7 +429,10 @@ int posixFileOwner(const char *path, PLOwner *owner, unsigned *writers) {
   if (!toNative(path, native) || stat(native, &status) != 0)
     return -1;
   ownerOf(status, owner);
+  /* [posix:other-writers]: an ACL that lets anyone else write shows in
+   * the group bits, its mask. */
   *writers = ((status.st_mode & S_IWOTH) != 0 ? PL_EVERYONE_WRITES : 0) |
+             ((status.st_mode & S_IWGRP) != 0 ? PL_OTHERS_WRITE : 0) |
              (S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0 ? PL_OWNERS_REMOVE : 0);
   return 0;
 }
@@ -568,6 +580,121 @@ const int PLLargestExitStatus = 255;
 /* [posix:no-permission-lists] */
 int PLWritersOfDescriptorText(const char *) { return -1; }
 
+namespace {
+
+using WriterVisit = int (*)(const char *owner, void *context);
+
+/* The users of group gid, from /etc/group's member list and /etc/passwd's
+ * primary groups, each handed to visit as "uid N": 0, 1 when visit
+ * stopped, -1 when the group is in neither file or a file is unreadable. */
+int groupMembers(unsigned long gid, WriterVisit visit, void *context) {
+  char line[4096];
+  bool listed = false;
+  char members[4096] = "";
+  if (FILE *groups = fopen("/etc/group", "r")) {
+    while (fgets(line, sizeof line, groups) != nullptr) {
+      /* name:password:gid:member,member */
+      char *fields[4] = {line, nullptr, nullptr, nullptr};
+      for (int i = 1; i < 4 && fields[i - 1] != nullptr; i++) {
+        char *colon = strchr(fields[i - 1], ':');
+        fields[i] = colon != nullptr ? colon + 1 : nullptr;
+        if (colon != nullptr)
+          *colon = '\0';
+      }
+      char *end;
+      if (fields[3] == nullptr || strtoul(fields[2], &end, 10) != gid || end == fields[2])
+        continue;
+      listed = true;
+      fields[3][strcspn(fields[3], "\n")] = '\0';
+      snprintf(members, sizeof members, ",%s,", fields[3]);
+      break;
+    }
+    fclose(groups);
+  }
+  FILE *passwd = fopen("/etc/passwd", "r");
+  if (passwd == nullptr)
+    return -1;
+  int result = 0;
+  while (result == 0 && fgets(line, sizeof line, passwd) != nullptr) {
+    /* name:password:uid:gid:... */
+    char *nameEnd = strchr(line, ':');
+    char *uidAt = nameEnd != nullptr ? strchr(nameEnd + 1, ':') : nullptr;
+    char *gidAt = uidAt != nullptr ? strchr(uidAt + 1, ':') : nullptr;
+    if (gidAt == nullptr)
+      continue;
+    *nameEnd = '\0';
+    char *end;
+    unsigned long uid = strtoul(uidAt + 1, &end, 10);
+    unsigned long primary = strtoul(gidAt + 1, nullptr, 10);
+    char named[sizeof line + 2];
+    snprintf(named, sizeof named, ",%s,", line);
+    if (primary != gid && strstr(members, named) == nullptr)
+      continue;
+    listed = true;
+    char owner[32];
+    snprintf(owner, sizeof owner, "uid %lu", uid);
+    if (!visit(owner, context))
+      result = 1;
+  }
+  fclose(passwd);
+  return listed ? result : -1;
+}
+
+/* [posix:other-writers] */
+int posixOtherWriters(const char *path, WriterVisit visit, void *context) {
+  char native[nativePathSize];
+  struct stat status;
+  if (!toNative(path, native) || stat(native, &status) != 0)
+    return -1;
+  unsigned char acl[4096];
+  ssize_t length = -1;
+#if defined(__linux__)
+  length = getxattr(native, "system.posix_acl_access", acl, sizeof acl);
+#endif
+  if (length < 4) {
+    if ((status.st_mode & S_IWGRP) == 0)
+      return 0;
+    return groupMembers(static_cast<unsigned long>(status.st_gid), visit, context);
+  }
+  /* A version-2 header, then entries of a 16-bit tag, 16-bit permissions
+   * and a 32-bit ID, little-endian as the kernel writes them. */
+  auto entryAt = [&](size_t at, unsigned *tag, unsigned *perm, unsigned long *id) {
+    const unsigned char *e = acl + 4 + 8 * at;
+    *tag = e[0] | (e[1] << 8);
+    *perm = e[2] | (e[3] << 8);
+    *id = static_cast<unsigned long>(e[4]) | (static_cast<unsigned long>(e[5]) << 8) |
+          (static_cast<unsigned long>(e[6]) << 16) | (static_cast<unsigned long>(e[7]) << 24);
+  };
+  size_t entries = (static_cast<size_t>(length) - 4) / 8;
+  unsigned mask = 7, tag, perm;
+  unsigned long id;
+  for (size_t i = 0; i < entries; i++) {
+    entryAt(i, &tag, &perm, &id);
+    if (tag == 0x10)
+      mask = perm;
+  }
+  for (size_t i = 0; i < entries; i++) {
+    entryAt(i, &tag, &perm, &id);
+    if ((perm & mask & 2) == 0)
+      continue;
+    int result = 0;
+    if (tag == 2) { /* a named user */
+      char owner[32];
+      snprintf(owner, sizeof owner, "uid %lu", id);
+      result = visit(owner, context) ? 0 : 1;
+    } else if (tag == 4) { /* the file's own group */
+      result = groupMembers(static_cast<unsigned long>(status.st_gid), visit, context);
+    } else if (tag == 8) { /* a named group */
+      result = groupMembers(id, visit, context);
+    }
+    if (result != 0)
+      return result;
+  }
+  return 0;
+}
+
+} // namespace
+
 /* Both copies are constant-initialised: no start-up code runs for them. */
 static constexpr PLCalls posixCalls = {
     .fileMode = posixFileMode,
@@ -590,6 +717,7 @@ static constexpr PLCalls posixCalls = {
     .programIdentity = posixProgramIdentity,
     .programOwner = posixProgramOwner,
     .ownerName = posixOwnerName,
+    .otherWriters = posixOtherWriters,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

@@ -82,6 +82,10 @@
  *     The name shown for an owner is the account's, DOMAIN\name, as
  *     LookupAccountSidW gives it for the SID; an account the system cannot
  *     name (a deleted one, a domain out of reach) is shown by its SID.
+ * [windows:other-writers]
+ *     Who besides everyone may write to a file is the permission list's
+ *     business, judged as a whole by [windows:writers]: no one else is
+ *     handed on.
  * [windows:ownerless-volume]
  *     A volume that keeps no owners (FAT, exFAT: no FILE_PERSISTENT_ACLS)
  *     gives its files the owner "", whatever the system makes up for them
@@ -896,6 +900,9 @@ int windowsOwnerName(const PLOwner *owner, char *out, size_t size) {
   return written >= 0 && static_cast<size_t>(written) < size ? 0 : -1;
 }
 
+/* [windows:other-writers] */
+int windowsOtherWriters(const char *, int (*)(const char *, void *), void *) { return 0; }
+
 int windowsProgramIdentity(PLFileIdentity *id) {
   char path[4096]; /* longer names are beyond every caller: no identity */
   int length = windowsProgramPath(path, sizeof path);
@@ -980,6 +987,7 @@ static constexpr PLCalls windowsCalls = {
     .programIdentity = windowsProgramIdentity,
     .programOwner = windowsProgramOwner,
     .ownerName = windowsOwnerName,
+    .otherWriters = windowsOtherWriters,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

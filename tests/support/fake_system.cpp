@@ -247,7 +247,8 @@ int ownerReached(const std::string &path, PLOwner *owner, unsigned *writers) {
   const FakeEntry &entry = entryAt(found.path);
   int listed = entry.descriptor.empty() ? -1 : PLWritersOfDescriptorText(entry.descriptor.c_str());
   *writers = listed >= 0 ? static_cast<unsigned>(listed)
-                         : ((entry.mode & fakeOthersWrite) != 0 ? PL_EVERYONE_WRITES : 0) |
+                         : (files.otherWriters.count(found.path) != 0 ? PL_OTHERS_WRITE : 0) |
+                               ((entry.mode & fakeOthersWrite) != 0 ? PL_EVERYONE_WRITES : 0) |
                                ((entry.mode & PL_TYPE_MASK) == PL_DIRECTORY &&
                                         (entry.mode & fakeSticky) != 0
                                     ? PL_OWNERS_REMOVE
@@ -273,6 +274,18 @@ int fakeProgramIdentity(PLFileIdentity *id) {
 
 int fakeProgramOwner(PLOwner *owner, unsigned *writers) {
   return files.hasRecord ? ownerReached(files.record, owner, writers) : -1;
+}
+
+int fakeOtherWriters(const char *path, int (*visit)(const char *, void *), void *context) {
+  FakeLookup found = fakeLookUp(asBackendReads(path), true);
+  if (!found.found)
+    return -1;
+  auto writers = files.otherWriters.find(found.path);
+  if (writers != files.otherWriters.end())
+    for (const std::string &owner : writers->second)
+      if (!visit(owner.c_str(), context))
+        return 1;
+  return 0;
 }
 
 int fakeOwnerName(const PLOwner *owner, char *out, size_t size) {
@@ -346,6 +359,7 @@ void installFakeSystem() {
   PL.programIdentity = fakeProgramIdentity;
   PL.programOwner = fakeProgramOwner;
   PL.ownerName = fakeOwnerName;
+  PL.otherWriters = fakeOtherWriters;
   installFakeEnvironment();
 }
 

@@ -92,6 +92,9 @@ struct FakeSystem {
   // namespace shows as outside it.
   std::map<std::string, std::string> ownerNames;
   std::vector<std::string> outsiders;
+  // Owners besides its own who may write to an entry by a group or a
+  // permission list entry, by the entry's path.
+  std::map<std::string, std::vector<std::string>> otherWriters;
   std::map<std::string, std::string> environment; // a missing name is unset
   // Files whose identity cannot be had (an App Execution Alias, which the
   // system cannot open); their status can.

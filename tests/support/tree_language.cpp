@@ -79,7 +79,7 @@ bool mountVolume(FakeSystem &system, const std::string &word, const std::string 
   return true;
 }
 
-// A line about an entry (own, w, t, sticky, dacl, untold), once the
+// A line about an entry (own, w, t, sticky, dacl, untold, writer), once the
 // entries are made; false when it names none.
 bool describeEntry(FakeSystem &system, const std::string &word, const std::string &rest) {
   std::string path, more;
@@ -92,7 +92,9 @@ bool describeEntry(FakeSystem &system, const std::string &word, const std::strin
   FakeEntry *entry = entryAt(system, full);
   if (entry == nullptr)
     return false;
-  if (word == "own")
+  if (word == "writer")
+    system.otherWriters[full].push_back(more);
+  else if (word == "own")
     entry->owner = more;
   else if (word == "dacl")
     entry->descriptor = more;
@@ -134,7 +136,7 @@ TreeStart layOutTree(const std::vector<std::string> &lines) {
       if (read)
         made.push_back({path, link});
     } else if (word == "own" || word == "w" || word == "t" || word == "sticky" ||
-               word == "dacl" || word == "untold") {
+               word == "dacl" || word == "untold" || word == "writer") {
       described.push_back({word, rest});
     } else if (word == "ownerless" || word == "volume") {
       mounts.push_back({word, rest});

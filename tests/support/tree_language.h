@@ -46,6 +46,8 @@
 //                              2002 mallory"; none: shown by number)
 //   outsider owner             owner shows as outside the process's user
 //                              namespace
+//   writer path owner          owner may write to the entry by a group or a
+//                              permission list entry
 //   NAME=value                 the variable NAME ('=' before any blank); in
 //                              "PATH", '|' separates entries as the host does
 //   argv0 text | arg text      the argument vector: argv[0] (no line: no
