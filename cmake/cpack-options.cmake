@@ -3,9 +3,9 @@
 # The .tar.gz unpacks into a folder of its own, an installation as
 # cmake --install lays it out, its tool stripped.
 #
-# On Linux the DEB generator makes two packages of the components
-# basefind and libquorvel-dev (cmake/deb-packages.cmake), laid out below
-# /usr; cmake/deb-layout.cmake then adds what Debian asks of each.  The tool
+# On Linux the DEB generator makes three packages of the components
+# basefind, libquorvel1 and libquorvel-dev (cmake/deb-packages.cmake), laid
+# out below /usr; cmake/deb-layout.cmake then adds what Debian asks of each.  The tool
 # is stripped there by the generator itself, which keeps its debug data in
 # basefind-dbgsym.
 if(CPACK_GENERATOR STREQUAL "TGZ")
@@ -14,7 +14,7 @@ endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL basefind libquorvel-dev)
+  set(CPACK_COMPONENTS_ALL basefind libquorvel1 libquorvel-dev)
   # Each package's description is its own, synopsis first.
   unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
   set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_QV_SOURCE_DIR}/cmake/deb-layout.cmake")

@@ -13,6 +13,8 @@
 #   usr/share/man/...                      manual pages compressed
 #   *.a                                    stripped of debug data and of the
 #                                          .comment and .note sections
+#   *.so.*                                 stripped of every name no program
+#                                          links to, and of the same sections
 #
 # Everything is compressed with gzip -9n (no name, no time in the header),
 # and the changelog's date is SOURCE_DATE_EPOCH's (cpack-options.cmake):
@@ -83,5 +85,15 @@ ${text}")
     execute_process(COMMAND "${CPACK_QV_STRIP}" --strip-debug --enable-deterministic-archives
                             --remove-section=.comment --remove-section=.note "${file}"
                     COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  # Shared libraries, as dh_strip strips them; the ABI check reads the
+  # build's own, which keeps its debug data (scripts/check-abi).
+  file(GLOB_RECURSE libraries "${root}/*.so.*")
+  foreach(file IN LISTS libraries)
+    if(NOT IS_SYMLINK "${file}")
+      execute_process(COMMAND "${CPACK_QV_STRIP}" --strip-unneeded
+                              --remove-section=.comment --remove-section=.note "${file}"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()
   endforeach()
 endforeach()

@@ -1,4 +1,4 @@
-# deb-packages.cmake - the two Debian packages cpack makes on Linux
+# deb-packages.cmake - the Debian packages cpack makes on Linux
 # (install.cmake includes it), the library apart from its tool, as a
 # distribution splits them:
 #
@@ -7,18 +7,25 @@
 #                   layout the locator finds it by), the command
 #                   /usr/bin/basefind, a relative link to it, the manual
 #                   page and the shell completion
-#   libquorvel-dev  the headers in /usr/include/quorvel/, and libquorvel.a,
-#                   the CMake package and quorvel.pc in the multiarch
-#                   library folder /usr/lib/<triplet>/, where CMake and
-#                   pkg-config look with no setting
+#   libquorvel1     the shared library, /usr/lib/<triplet>/libquorvel.so.1
+#                   (the quorvel_shared build), with the control files
+#                   that tell dpkg-shlibdeps what a program linked with it
+#                   needs (shlibs, and symbols: each exported name with the
+#                   version that brought it, from cmake/quorvel.map) and
+#                   ldconfig's trigger
+#   libquorvel-dev  the headers in /usr/include/quorvel/, and, in the
+#                   multiarch library folder /usr/lib/<triplet>/ where
+#                   CMake and pkg-config look with no setting, the link
+#                   libquorvel.so, libquorvel.a, the CMake package and
+#                   quorvel.pc; it needs libquorvel1 of its own version
 #
-# Neither needs the other.  Each is a component of its own whose rules a
-# plain cmake --install and the .tar.gz leave out (EXCLUDE_FROM_ALL): these
-# are Debian's places below /usr, where the .tar.gz keeps one prefix's
-# layout.  cpack-options.cmake packs the two components as two packages, and
-# deb-layout.cmake adds what Debian asks of every package: the copyright in
-# its machine-readable form, a changelog, compressed documentation, a
-# stripped static library.
+# The tool needs neither of the others.  Each is a component of its own
+# whose rules a plain cmake --install and the .tar.gz leave out
+# (EXCLUDE_FROM_ALL): these are Debian's places below /usr, where the
+# .tar.gz keeps one prefix's layout.  cpack-options.cmake packs the
+# components as packages, and deb-layout.cmake adds what Debian asks of
+# every package: the copyright in its machine-readable form, a changelog,
+# compressed documentation, stripped libraries.
 #
 # The packaged tool is a build of its own, basefind.exe in
 # deb/tools/<type>/bin: linked dynamically against the system's C library,
@@ -87,10 +94,56 @@ install(FILES "${PROJECT_SOURCE_DIR}/completion/basefind.fish"
         DESTINATION share/fish/vendor_completions.d
         COMPONENT basefind EXCLUDE_FROM_ALL)
 
+# ---- libquorvel1 ------------------------------------------------------------
+
+# libquorvel.so.1 and its file libquorvel.so.1.0.0 here, the development
+# link libquorvel.so in libquorvel-dev.  A program built against the
+# package's CMake package links the shared library too, as pkg-config's
+# -lquorvel does: the target quorvel::quorvel is this one.
+set_target_properties(quorvel_shared PROPERTIES EXCLUDE_FROM_ALL OFF EXPORT_NAME quorvel)
+install(TARGETS quorvel_shared EXPORT quorvelDebTargets
+        LIBRARY DESTINATION "${QV_DEB_LIBDIR}"
+                COMPONENT libquorvel1 NAMELINK_COMPONENT libquorvel-dev EXCLUDE_FROM_ALL)
+
+# The control files.  shlibs: what a program linked with libquorvel.so.1
+# needs at least.  symbols, which dpkg-shlibdeps prefers: each name the
+# library exports, with the version it appeared in, read from the version
+# nodes of cmake/quorvel.map (QUORVEL_1.0: 1.0.0), and the nodes themselves,
+# as dpkg-gensymbols lists them.  triggers: ldconfig runs once dpkg is
+# done, for the library's links and cache.
+set(QV_SONAME "libquorvel.so.${PROJECT_VERSION_MAJOR}")
+set(QV_MAP "${PROJECT_SOURCE_DIR}/cmake/quorvel.map")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QV_MAP}")
+file(STRINGS "${QV_MAP}" map_lines)
+set(node "")
+set(symbols "")
+foreach(line IN LISTS map_lines)
+  if(line MATCHES "^(QUORVEL_([0-9]+)\\.([0-9]+)) {")
+    set(node "${CMAKE_MATCH_1}")
+    set(since "${CMAKE_MATCH_2}.${CMAKE_MATCH_3}.0")
+    list(APPEND symbols "${node}@${node} ${since}")
+  elseif(line MATCHES "^ +([A-Za-z_][A-Za-z0-9_]*);$" AND NOT node STREQUAL "")
+    list(APPEND symbols "${CMAKE_MATCH_1}@${node} ${since}")
+  endif()
+endforeach()
+if(symbols STREQUAL "")
+  message(FATAL_ERROR "deb-packages: ${QV_MAP} names no version node")
+endif()
+list(SORT symbols)
+list(JOIN symbols "\n " symbols)
+set(QV_DEB_CONTROL "${QV_DEB_FILES}/libquorvel1")
+file(WRITE "${QV_DEB_CONTROL}/symbols"
+"${QV_SONAME} libquorvel1 #MINVER#
+* Build-Depends-Package: libquorvel-dev
+ ${symbols}
+")
+file(WRITE "${QV_DEB_CONTROL}/shlibs"
+     "libquorvel ${PROJECT_VERSION_MAJOR} libquorvel1 (>= ${PROJECT_VERSION})\n")
+file(WRITE "${QV_DEB_CONTROL}/triggers" "activate-noawait ldconfig\n")
+
 # ---- libquorvel-dev ---------------------------------------------------------
 
-install(TARGETS quorvel EXPORT quorvelDebTargets
-        ARCHIVE DESTINATION "${QV_DEB_LIBDIR}"
+install(FILES "$<TARGET_FILE:quorvel>" DESTINATION "${QV_DEB_LIBDIR}"
         COMPONENT libquorvel-dev EXCLUDE_FROM_ALL)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/quorvel" "${PROJECT_BINARY_DIR}/include/quorvel"
         DESTINATION include COMPONENT libquorvel-dev EXCLUDE_FROM_ALL
@@ -139,8 +192,23 @@ their own files by the same search; scripts call basefind for theirs.
 This package installs basefind as such an installation, in
 /usr/lib/basefind, with the command on the default PATH, its manual page
 and completion for bash, zsh and fish.")
+set(CPACK_DEBIAN_LIBQUORVEL1_PACKAGE_NAME libquorvel1)
+set(CPACK_DEBIAN_LIBQUORVEL1_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBQUORVEL1_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_LIBQUORVEL1_PACKAGE_CONTROL_EXTRA
+    "${QV_DEB_CONTROL}/shlibs;${QV_DEB_CONTROL}/symbols;${QV_DEB_CONTROL}/triggers")
+set(CPACK_DEBIAN_LIBQUORVEL1_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_LIBQUORVEL1_DESCRIPTION
+"runtime library of a suite of design tools
+quorvel is the runtime layer under the programs of a suite of design
+tools: exit handlers, checked memory with a reserve, messages, growable
+tables, path texts in the suite's rules and the installation locator,
+which finds the installation a program was started from.
+.
+This package holds the shared library, libquorvel.so.1.")
 set(CPACK_DEBIAN_LIBQUORVEL-DEV_PACKAGE_NAME libquorvel-dev)
 set(CPACK_DEBIAN_LIBQUORVEL-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBQUORVEL-DEV_PACKAGE_DEPENDS "libquorvel1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_LIBQUORVEL-DEV_DESCRIPTION
 "runtime library of a suite of design tools (development files)
 quorvel is the runtime layer under the programs of a suite of design
@@ -149,9 +217,10 @@ tables, path texts in the suite's rules and the installation locator,
 which finds the installation a program was started from. Its headers are
 C, callable from C and C++.
 .
-This package holds the headers, the static library libquorvel.a, the
-CMake package (find_package(quorvel), target quorvel::quorvel) and
-quorvel.pc (pkg-config quorvel).")
+This package holds the headers, the link libquorvel.so to the shared
+library, the static library libquorvel.a, the CMake package
+(find_package(quorvel), target quorvel::quorvel) and quorvel.pc
+(pkg-config quorvel).")
 
 # What deb-layout.cmake needs to know.
 set(CPACK_QV_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")

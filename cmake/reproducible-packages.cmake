@@ -20,12 +20,20 @@
 # for each folder or link).  GNU tar and gzip pack the .tar.gz, Info-ZIP's
 # zip the .zip, dpkg-deb the .deb; without one of them, or without a
 # SOURCE_DATE_EPOCH, cpack's package stays as it is and cpack says so.
+#
+# A library's .deb also loses the postinst and postrm that CPack writes for
+# every package with a shared library in /usr/lib, which call ldconfig: the
+# package's ldconfig trigger (cmake/deb-packages.cmake) does that instead,
+# as Debian has it.  That step needs no SOURCE_DATE_EPOCH, so a .deb is
+# packed again in any case (dpkg-deb then takes the time it runs at).
 
-if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  message(STATUS "Packages left as cpack made them: no SOURCE_DATE_EPOCH and no git history")
-  return()
+set(epoch "")
+if("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  message(STATUS "Packages but the .debs left as cpack made them: no SOURCE_DATE_EPOCH "
+                 "and no git history")
 endif()
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 
 # Unpacks package into a fresh folder (the variable tree names it) and gives
 # its entries the fixed modes.
@@ -45,7 +53,9 @@ endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(name "${package}" NAME)
-  if(name MATCHES "\\.tar\\.gz$")
+  if(epoch STREQUAL "" AND NOT name MATCHES "\\.d?deb$")
+    continue()
+  elseif(name MATCHES "\\.tar\\.gz$")
     find_program(QV_TAR tar)
     find_program(QV_GZIP gzip)
     execute_process(COMMAND "${QV_TAR}" --version OUTPUT_VARIABLE version ERROR_QUIET)
@@ -94,6 +104,19 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       continue()
     endif()
     qv_unpack("${package}" tree "${QV_DPKG_DEB}" --raw-extract "${package}" .)
+    if(EXISTS "${tree}/DEBIAN/triggers")
+      foreach(script IN ITEMS postinst postrm)
+        if(EXISTS "${tree}/DEBIAN/${script}")
+          file(STRINGS "${tree}/DEBIAN/${script}" lines REGEX "^[^#]")
+          string(REGEX REPLACE "[ \t\\]" "" lines "${lines}")
+          if(lines MATCHES "^set-e;if\\[\"\\$1\"=\"(configure|remove)\"\\];then;ldconfig;fi$")
+            file(REMOVE "${tree}/DEBIAN/${script}")
+          else()
+            message(FATAL_ERROR "${name}: ${script} does more than call ldconfig: ${lines}")
+          endif()
+        endif()
+      endforeach()
+    endif()
     # A debug package (.ddeb): CPack lists its files in md5sums by the
     # staging folder's absolute path; its debug files are data (0644); and
     # its documentation is that of the package it serves, which it depends

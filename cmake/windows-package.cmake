@@ -26,3 +26,15 @@ set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64")
 set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/nsis")
 set(CPACK_QV_NSIS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/nsis/basefind.nsi")
 set(CPACK_QV_TOOL_TYPE "${QV_TOOL_TYPE}")
+
+# The library as a DLL too, beside the static lib/libquorvel.a that the
+# CMake package names: bin/quorvel.dll and its import library
+# lib/libquorvel.dll.a, which a program links with -lquorvel.dll (or
+# lib/libquorvel.dll.a by name) and then finds quorvel.dll beside itself or
+# on PATH.  The DLL carries its C++ runtime and loads only system DLLs.
+if(QV_LIBRARY_IS_STATIC)
+  set_target_properties(quorvel_shared PROPERTIES EXCLUDE_FROM_ALL OFF)
+  target_link_options(quorvel_shared PRIVATE -static-libgcc -static-libstdc++)
+  install(TARGETS quorvel_shared RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+          ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+endif()
