@@ -239,6 +239,9 @@ struct Outcome {
       std::string shownFolder = folder.empty() ? "/" : folder;
       if (!trusted(shownFolder))
         return "folder " + shown(shownFolder) + " on the root's lookup has an untrusted owner";
+      if (othersUntrusted(shownFolder))
+        return "someone untrusted may write to folder " + shown(shownFolder) +
+               " on the root's lookup";
       unsigned mode = modeAt(folder);
       if ((mode & qvtest::fakeOthersWrite) != 0 && (mode & qvtest::fakeSticky) == 0 &&
           !programOpenToAll())
@@ -283,6 +286,50 @@ struct Outcome {
       return "everyone may write to the root " + shown(root.empty() ? "/" : root);
     return "";
   }
+
+  // Whether a group or a permission list entry lets someone untrusted write
+  // to the folder, whose place on the program's own lookup does not vouch.
+  bool othersUntrusted(const std::string &physical) {
+    auto writers = files.otherWriters.find(physical);
+    if (writers == files.otherWriters.end())
+      return false;
+    std::vector<std::string> place = position();
+    if (std::find(place.begin(), place.end(), physical) != place.end())
+      return false;
+    for (const std::string &name : writers->second) {
+      bool ok = name == qvtest::fakeSuperuser ||
+                (!outsider(name) && ((!privileged && name == files.effectiveUser)));
+      std::string running;
+      if (!ok && runningFile(&running))
+        ok = !outsider(name) && name == qvtest::fakeOwnerOf(running).name;
+      for (const std::string &folder : place)
+        ok = ok || (!outsider(name) && qvtest::fakeOwnerOf(folder).name == name);
+      if (!ok)
+        return true;
+    }
+    return false;
+  }
+
+  // What is wrong with the trees the answer prints, root/share/<type> and
+  // root/tools/<type>, where they are: what they hold is read and run, so
+  // no one untrusted may own or add to them, sticky bit or not.
+  std::string treesFault(const std::string &rootText, const std::string &type) {
+    std::string root = slashed(rootText);
+    if (root.empty() || root[0] != '/')
+      return "";
+    for (const char *tree : {"/share/", "/tools/"}) {
+      std::string text = (root == "/" ? "" : root) + tree + type;
+      FakeLookup found = fakeLookUp(text, true);
+      if (!found.found || !qvtest::fakeIsDirectoryAt(found.path))
+        continue;
+      if (!trusted(found.path))
+        return "tree " + shown(text) + " has an untrusted owner";
+      if (((modeAt(found.path) & qvtest::fakeOthersWrite) != 0 && !programOpenToAll()) ||
+          othersUntrusted(found.path))
+        return "someone untrusted may add to tree " + shown(text);
+    }
+    return "";
+  }
 };
 
 // Whether a variable may have given the answer: "QUORVEL_INSTALL_DIR" is
@@ -323,7 +370,10 @@ void checkOutcome(const std::string &trace, const std::vector<std::string> &line
     passedOver = passedOver || line.find(": passed over \"") != std::string::npos;
   if (!(silent || passedOver) || variableMayDecide())
     return;
-  std::string problem = Outcome{}.fault(kelRoot);
+  Outcome outcome;
+  std::string problem = outcome.fault(kelRoot);
+  if (problem.empty() && kelType != nullptr)
+    problem = outcome.treesFault(kelRoot, kelType);
   if (problem.empty())
     return;
   bool fromWorkingDirectory = files.cwdReadable && workingDirectoryRoot() == slashed(kelRoot);
