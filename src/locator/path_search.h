@@ -16,6 +16,7 @@
 
 #include <stddef.h>
 
+#include "locator/program_file.h"
 #include "locator/refusal.h"
 #include "locator/search_path.h"
 #include "platform/platform.h"
@@ -55,14 +56,16 @@ bool INSearchPathFor(char *candidate, const char *name, PLFileIdentity *identity
  * file's identity cannot be told while the system's record is there (an
  * App Execution Alias, which cannot be opened): the record then decides,
  * not a file that may be any other. */
-bool INIsRunningProgram(const char *candidate, const PLFileIdentity &found);
+bool INIsRunningProgram(const INProgramFile &program, const char *candidate,
+                        const PLFileIdentity &found);
 
-/* The system's record of the running program's file, in record
- * (FN_PATH_SIZE bytes), when a walk may start from it: false, with a trace
- * line saying why (why the record was asked), when the system keeps none,
- * it is too long to walk, or it holds a '\' that the system keeps as a
- * byte of a name (walked, it would name another file). */
-bool INRecordToWalk(char *record, const char *why);
+/* The system's record of the running program's file (of program: the
+ * file that holds the code, for INLocateModule), in record (FN_PATH_SIZE
+ * bytes), when a walk may start from it: false, with a trace line saying
+ * why (why the record was asked), when the system keeps none, it is too
+ * long to walk, or it holds a '\' that the system keeps as a byte of a
+ * name (walked, it would name another file). */
+bool INRecordToWalk(const INProgramFile &program, char *record, const char *why);
 
 } // namespace quorvel::internal
 

@@ -61,6 +61,10 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
   case INRefusalKind::relativeRoot:
     sayLine("The installation root cannot be made absolute.", routed);
     return;
+  case INRefusalKind::noModule:
+    sayLine("The file that holds the code cannot be told, so its installation cannot be found.",
+            routed);
+    return;
   case INRefusalKind::untrusted: /* each file passed over has its line already */
   case INRefusalKind::noDirectory: /* "getwd error" is said */
   case INRefusalKind::none:

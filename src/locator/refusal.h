@@ -26,6 +26,7 @@ enum class INRefusalKind {
   privileged,   /* a privileged program found no installation it trusts */
   relativeRoot, /* the root found cannot be made absolute */
   noDirectory,  /* the working directory, the last resort, cannot be read */
+  noModule,     /* no code address, or the system cannot tell the file that holds it */
 };
 
 struct INRefusal {

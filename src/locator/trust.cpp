@@ -21,18 +21,7 @@ namespace {
 
 /* The owner of the running program's own file, its volume and who may
  * write to it, asked of the system once; null when it cannot be told. */
-const PLOwner *programOwner(INTrust &trust) {
-  if (!trust.programOwnerAsked) {
-    /* Asked of the file the system runs: the record's text, read back as a
-     * path, may name another file (a '\' in a POSIX name). */
-    trust.programOwnerAsked = true;
-    trust.programOwnerKnown = PL.programOwner(&trust.programOwner, &trust.programWriters) == 0;
-    int length = DRProgramPath(trust.program, sizeof trust.program);
-    if (length < 0 || length >= static_cast<int>(sizeof trust.program))
-      trust.program[0] = '\0';
-  }
-  return trust.programOwnerKnown ? &trust.programOwner : nullptr;
-}
+const PLOwner *programOwner(INTrust &trust) { return INProgramFileOwner(trust.program); }
 
 /* Whether the volume that keeps no owners and holds a file (its owner
  * owner) is, for certain, the one the running program's own file sits on:
@@ -74,8 +63,8 @@ bool isTrustedOwner(INTrust &trust, const PLOwner &owner) {
 bool everyoneMayReplaceProgram(INTrust &trust, const char *folder, bool isRoot) {
   if (trust.privileged || programOwner(trust) == nullptr)
     return false;
-  const char *program = trust.program;
-  bool replaceable = (trust.programWriters & PL_EVERYONE_WRITES) != 0;
+  const char *program = trust.program.path;
+  bool replaceable = (trust.program.writers & PL_EVERYONE_WRITES) != 0;
   /* A record that holds '\' on POSIX names another folder when read as a
    * path: its own folder is not judged. */
   if (!replaceable && program[0] != '\0' &&

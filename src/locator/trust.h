@@ -5,7 +5,8 @@
  * Trusted are the user the program acts as (unless it runs privileged),
  * the system (the superuser; SYSTEM, Administrators, TrustedInstaller) and
  * the owner of the running program's own file, asked of the file the
- * system runs.  A file whose owner cannot be told is trusted only on a
+ * system runs (for INLocateModule, of the file that holds the code:
+ * program_file.h).  A file whose owner cannot be told is trusted only on a
  * volume that keeps no owners and holds the running program's own file
  * too, told for certain.  A folder everyone may write to is refused, but
  * above the root when only its entries' owners may remove them (the
@@ -20,6 +21,7 @@
 #ifndef QUORVEL_TRUST_H
 #define QUORVEL_TRUST_H
 
+#include "locator/program_file.h"
 #include "locator/refusal.h"
 #include "locator/search_path.h"
 #include "platform/platform.h"
@@ -33,11 +35,7 @@ struct INTrust {
   bool userAsked;             /* user holds the user the program acts as */
   bool userKnown;             /* ... and the system told it */
   PLOwner user;               /* the effective user */
-  bool programOwnerAsked;     /* programOwner has been asked for */
-  bool programOwnerKnown;     /* ... and the system told it */
-  PLOwner programOwner;       /* the owner of the running program's file, its volume */
-  unsigned programWriters;    /* who besides that owner may write to the file */
-  char program[FN_PATH_SIZE]; /* the running program's file, as the system records it */
+  INProgramFile program;      /* the running program's own file, or the code's in its place */
 };
 
 /* What judging an answer came to. */

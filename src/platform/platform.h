@@ -141,6 +141,17 @@ struct PLCalls {
    * runs, never of a name read back: 0 with *owner set and *writers as
    * fileOwner gives them, or -1 */
   int (*programOwner)(PLOwner *owner, unsigned *writers);
+  /* the file that holds the code at address (the program, a shared
+   * library, a plugin) as the system maps it, in out (size bytes,
+   * terminated): its length; -1 when the system cannot tell; size or more
+   * when it does not fit, out then holding nothing of use */
+  int (*modulePath)(const void *address, char *out, size_t size);
+  /* identity of the file that holds address: 0 with *id set, or -1 */
+  int (*moduleIdentity)(const void *address, PLFileIdentity *id);
+  /* owner of the file that holds address, asked of the file mapped where
+   * the system has a way: 0 with *owner and *writers as fileOwner gives
+   * them, or -1 */
+  int (*moduleOwner)(const void *address, PLOwner *owner, unsigned *writers);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

@@ -70,6 +70,13 @@
  *     asked with a buffer that grows until the name fits, converted to
  *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
  *     that is not valid UTF-16 has no UTF-8 form: the system keeps none.
+ * [windows:module-file]
+ *     The file that holds a piece of code (the program, a DLL, a plugin) is
+ *     the module GetModuleHandleExW finds from its address (FROM_ADDRESS,
+ *     with UNCHANGED_REFCOUNT: no reference is taken that would keep a
+ *     plugin loaded), named by GetModuleFileNameW as [windows:program-file]
+ *     names the program's, long names and the plain form included; its
+ *     identity and owner are those of that name, as the program's are.
  * [windows:owners]
  *     Owners are SIDs in their text form (S-1-5-21-...), read from the file's
  *     security descriptor (GetSecurityInfo) through a handle opened as
@@ -612,16 +619,16 @@ int windowsReadLink(const char *path, char *out, size_t size) {
   return found ? toUtf8(target, out, size) : -1;
 }
 
-/* [windows:program-file]: the name in out when it fits; the buffer grows up to
- * the longest name the system keeps, or until the name, less a \\?\UNC\ prefix,
- * is plainly longer than out. */
-int windowsProgramPath(char *out, size_t size) {
+/* [windows:program-file]: the name of module's file in out when it fits; the
+ * buffer grows up to the longest name the system keeps, or until the name, less
+ * a \\?\UNC\ prefix, is plainly longer than out. */
+int moduleFileName(HMODULE module, char *out, size_t size) {
   wchar_t first[MAX_PATH];
   wchar_t *name = first;
   DWORD capacity = MAX_PATH;
   int result = -1;
   for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, name, capacity);
+    DWORD length = GetModuleFileNameW(module, name, capacity);
     if (length == 0)
       break;
     if (length < capacity) {
@@ -643,6 +650,20 @@ int windowsProgramPath(char *out, size_t size) {
   if (name != first)
     PL.release(name);
   return result;
+}
+
+int windowsProgramPath(char *out, size_t size) { return moduleFileName(nullptr, out, size); }
+
+/* [windows:module-file]: the module that holds address, its reference count
+ * left as it is. */
+int windowsModulePath(const void *address, char *out, size_t size) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module) ||
+      module == nullptr)
+    return -1;
+  return moduleFileName(module, out, size);
 }
 
 const char *windowsEnvironment(const char *name) { return getenv(name); }
@@ -884,6 +905,24 @@ int windowsProgramOwner(PLOwner *owner, unsigned *writers) {
   return windowsFileOwner(path, owner, writers);
 }
 
+/* [windows:module-file]: as the program's, from the module's own name. */
+int windowsModuleIdentity(const void *address, PLFileIdentity *id) {
+  char path[4096];
+  int length = windowsModulePath(address, path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileIdentity(path, id);
+}
+
+/* [windows:module-file] */
+int windowsModuleOwner(const void *address, PLOwner *owner, unsigned *writers) {
+  char path[4096];
+  int length = windowsModulePath(address, path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileOwner(path, owner, writers);
+}
+
 /* [windows:closed-stream] */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
@@ -949,6 +988,9 @@ static constexpr PLCalls windowsCalls = {
     .isPrivileged = windowsIsPrivileged,
     .programIdentity = windowsProgramIdentity,
     .programOwner = windowsProgramOwner,
+    .modulePath = windowsModulePath,
+    .moduleIdentity = windowsModuleIdentity,
+    .moduleOwner = windowsModuleOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,
