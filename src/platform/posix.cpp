@@ -131,7 +131,8 @@
  *     holding the address, by the name the loader keeps, when that is a
  *     full path; the main program's name is not taken (the loader keeps
  *     it as it was given, or as argv[0], which is what dladdr says of
- *     it).  On other systems it is dladdr's dli_fname, when a full path.
+ *     it): its file is the running program's, as [posix:program-file]
+ *     records it.  On other systems it is dladdr's dli_fname, when a full path.
  *     A name that is no full path is none (-1).
  * [posix:module-owner]
  *     The owner of that file, and who may write to it, are asked as
@@ -603,13 +604,16 @@ int findObject(struct dl_phdr_info *info, size_t, void *context) {
   return 0;
 }
 
-/* [posix:module-file]: without /proc, the loader's own name of the object
- * that holds address, when it is a full path; the main program's, which
- * the loader keeps as it was given (or as argv[0]), is none. */
+/* [posix:module-file]: without /proc's mapping, the loader's own name of
+ * the object that holds address, when it is a full path; for the main
+ * program, whose name the loader keeps as it was given (or as argv[0]), the
+ * running program's record. */
 int namedModulePath(const void *address, char *out, size_t size) {
   ObjectSearch search{reinterpret_cast<uintptr_t>(address), 0, false, false, nullptr};
   dl_iterate_phdr(findObject, &search);
-  if (!search.found || search.main || search.name == nullptr || search.name[0] != '/')
+  if (search.found && search.main)
+    return posixProgramPath(out, size);
+  if (!search.found || search.name == nullptr || search.name[0] != '/')
     return -1;
   return copyName(search.name, strlen(search.name), out, size);
 }
@@ -628,8 +632,10 @@ int namedModulePath(const void *address, char *out, size_t size) {
 int posixModulePath(const void *address, char *out, size_t size) {
 #if defined(__linux__)
   char link[mappedLinkSize];
-  if (mappedFileLink(address, link, sizeof link))
-    return linkedFileName(link, out, size);
+  int length = -1;
+  /* An emulator (qemu-user) shows the mapping, but no link of it. */
+  if (mappedFileLink(address, link, sizeof link) && (length = linkedFileName(link, out, size)) >= 0)
+    return length;
 #endif
   return namedModulePath(address, out, size);
 }
@@ -638,8 +644,8 @@ int posixModulePath(const void *address, char *out, size_t size) {
 bool moduleStatus(const void *address, struct stat *status) {
 #if defined(__linux__)
   char link[mappedLinkSize];
-  if (mappedFileLink(address, link, sizeof link))
-    return linkedFileStatus(link, status);
+  if (mappedFileLink(address, link, sizeof link) && linkedFileStatus(link, status))
+    return true;
 #endif
   char path[PATH_MAX];
   int length = namedModulePath(address, path, sizeof path);
