@@ -177,6 +177,8 @@ bool locateModule(Search &search, const void *address, INInstallation *out) {
   if (search.trust.privileged)
     return findPrivileged(search, out);
   TRBegin(nullptr, true);
+  if (INRecordUnheld(search.trust.program, &search.refusal))
+    return false;
   char file[FN_PATH_SIZE];
   int length = INProgramFilePath(search.trust.program, file, sizeof file);
   if (length >= static_cast<int>(INSearchLimit))
@@ -392,6 +394,8 @@ Walk walkFollowingLinks(Search &search, INSearchPath *path, bool *inLayout) {
  * an installation's layout. */
 Walk walkFromRecord(Search &search, INSearchPath *found, const char *why) {
   char record[FN_PATH_SIZE];
+  if (INRecordUnheld(search.trust.program, &search.refusal))
+    return Walk::refused;
   if (!INRecordToWalk(search.trust.program, record, why))
     return Walk::nothing;
   Walk walk = walkFromStart(search, found, record, true);

@@ -185,3 +185,11 @@ bool quorvel::internal::INRecordToWalk(const INProgramFile &program, char *recor
   TRSay("start path \"", record, "\" from the system's record of ", whose, ": ", why, nullptr);
   return true;
 }
+
+bool quorvel::internal::INRecordUnheld(const INProgramFile &program, INRefusal *refusal) {
+  char record[FN_PATH_SIZE];
+  if (INProgramFilePath(program, record, sizeof record) != PL_UNANSWERED || errno != EILSEQ)
+    return false;
+  INRefuse(refusal, INRefusalKind::codePage, INProgramFileName(program));
+  return true;
+}

@@ -66,12 +66,16 @@ bool INIsRunningProgram(const INProgramFile &program, const char *candidate,
  * long to walk, or it holds a '\' that the system keeps as a byte of a
  * name (walked, it would name another file). */
 bool INRecordToWalk(const INProgramFile &program, char *record, const char *why);
+/* Whether the system's record of program could not be written in the
+ * program's code page: a refusal in *refusal ([windows:code-page]). */
+bool INRecordUnheld(const INProgramFile &program, INRefusal *refusal);
 
 } // namespace quorvel::internal
 
 using quorvel::internal::INIsRunningProgram;
 using quorvel::internal::INNameSize;
 using quorvel::internal::INRecordToWalk;
+using quorvel::internal::INRecordUnheld;
 using quorvel::internal::INProbe;
 using quorvel::internal::INProbeAt;
 using quorvel::internal::INProbeProgram;

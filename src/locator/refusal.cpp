@@ -61,6 +61,14 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal, bool routed) {
   case INRefusalKind::relativeRoot:
     sayLine("The installation root cannot be made absolute.", routed);
     return;
+  case INRefusalKind::codePage:
+    TRWarn("the path of ", refusal.what, " cannot be written in the code page this program "
+           "takes its texts in, so no installation is answered",
+           nullptr);
+    TRHint("link the UTF-8 manifest into the program (quorvel_add_utf8_manifest in CMake), or "
+           "install where every folder's name is in that code page",
+           nullptr);
+    return;
   case INRefusalKind::noModule:
     sayLine("The file that holds the code cannot be told, so its installation cannot be found.",
             routed);

@@ -27,6 +27,7 @@ enum class INRefusalKind {
   relativeRoot, /* the root found cannot be made absolute */
   noDirectory,  /* the working directory, the last resort, cannot be read */
   noModule,     /* no code address, or the system cannot tell the file that holds it */
+  codePage,     /* the program's own file has a name its code page cannot hold */
 };
 
 struct INRefusal {

@@ -114,7 +114,9 @@ struct PLCalls {
   int (*messageBox)(const char *text, const char *caption, unsigned style);
   /* the system's record of the running program's file, in out (size bytes,
    * terminated): its length; -1 when the system keeps none; size or more
-   * when it does not fit, out then holding nothing of use */
+   * when it does not fit, out then holding nothing of use; PL_UNANSWERED
+   * with errno EILSEQ when its name cannot be written in the program's
+   * code page ([windows:code-page]) */
   int (*programPath)(char *out, size_t size);
   /* identity of the file at path, links followed: 0 with *id set, or -1 */
   int (*fileIdentity)(const char *path, PLFileIdentity *id);
@@ -144,7 +146,8 @@ struct PLCalls {
   /* the file that holds the code at address (the program, a shared
    * library, a plugin) as the system maps it, in out (size bytes,
    * terminated): its length; -1 when the system cannot tell; size or more
-   * when it does not fit, out then holding nothing of use */
+   * when it does not fit, out then holding nothing of use; PL_UNANSWERED
+   * as programPath gives it */
   int (*modulePath)(const void *address, char *out, size_t size);
   /* identity of the file that holds address: 0 with *id set, or -1 */
   int (*moduleIdentity)(const void *address, PLFileIdentity *id);
