@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "plugin_host: %s\n", dlerror());
     return 3;
   }
-  int status = print();
-  dlclose(plugin);
-  return status;
+  /* The plugin stays loaded until the program ends, as plugins usually
+   * do: the library keeps what it has read of the system for the process. */
+  return print();
 }

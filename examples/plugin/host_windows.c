@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "plugin_host: no example_print_share in %s\n", argv[1]);
     return 3;
   }
-  int status = print();
-  FreeLibrary(plugin);
-  return status;
+  /* The plugin stays loaded until the program ends, as plugins usually
+   * do: the library keeps what it has read of the system for the process. */
+  return print();
 }
