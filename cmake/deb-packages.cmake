@@ -157,6 +157,9 @@ configure_package_config_file(
   INSTALL_DESTINATION "${QV_DEB_LIBDIR}/cmake/quorvel")
 install(FILES "${QV_DEB_FILES}/quorvelConfig.cmake"
               "${QV_PACKAGE_DIR}/quorvelConfigVersion.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/quorvelManifest.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/windows-app.rc"
+              "${PROJECT_SOURCE_DIR}/cmake/windows-app.manifest"
         DESTINATION "${QV_DEB_LIBDIR}/cmake/quorvel"
         COMPONENT libquorvel-dev EXCLUDE_FROM_ALL)
 # quorvel.pc names the system's folders outright: the package does not move.

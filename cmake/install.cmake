@@ -8,7 +8,8 @@
 #   bin/basefind                    on POSIX, a relative link to the tool
 #   lib/libquorvel.a                the library (.so, or .dll in bin/, when shared)
 #   include/quorvel/*.h             its headers, version.h among them
-#   lib/cmake/quorvel/              find_package(quorvel): quorvel::quorvel
+#   lib/cmake/quorvel/              find_package(quorvel): quorvel::quorvel,
+#                                   quorvel_add_utf8_manifest and the manifest
 #   lib/pkgconfig/quorvel.pc        pkg-config --cflags --libs quorvel
 #   share/man/man1/basefind.1
 #   share/doc/basefind/             LICENSE, CHANGELOG.md
@@ -61,6 +62,9 @@ write_basic_package_version_file("${QV_PACKAGE_DIR}/quorvelConfigVersion.cmake"
                                  COMPATIBILITY SameMajorVersion)
 install(FILES "${QV_PACKAGE_DIR}/quorvelConfig.cmake"
               "${QV_PACKAGE_DIR}/quorvelConfigVersion.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/quorvelManifest.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/windows-app.rc"
+              "${PROJECT_SOURCE_DIR}/cmake/windows-app.manifest"
         DESTINATION "${QV_CMAKE_DIR}")
 
 # quorvel.pc names the prefix from its own place, so the installed tree can

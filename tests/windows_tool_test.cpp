@@ -257,6 +257,46 @@ TEST_F(WindowsTool, FindsAnInstallationWhoseNameIsNotAscii) {
   expectAll(rows);
 }
 
+// The tool built without the manifest runs in the system's ANSI code page
+// (1252 under Wine, as on a Western European Windows): a name that page
+// holds is answered in it, byte for byte as the C runtime hands names over;
+// a name it cannot hold is refused with a line that says to link the
+// manifest, never answered with a name altered to fit.
+class WithoutTheManifest : public qvtest::ToolHarness {
+protected:
+  WithoutTheManifest() : ToolHarness(qvtest::onWindows() ? BASEFIND_ANSI_EXE : BASEFIND_EXE) {}
+  void SetUp() override {
+    if (!qvtest::onWindows())
+      GTEST_SKIP() << notWindows;
+    ToolHarness::SetUp();
+  }
+};
+
+TEST_F(WithoutTheManifest, AnswersInTheCodePageOrRefuses) {
+  const std::string held = "J\xc3\xbcrgen", heldInPage = "J\xfcrgen";  // Jürgen
+  const std::string unheld = "Micha\xc5\x82 \xe6\x9d\x8e";            // Michał 李
+  makeTree({toolAt(held + "/inst/tools/pcb/bin/basefind.exe", BASEFIND_ANSI_EXE),
+            dirAt(held + "/inst/share/pcb"),
+            toolAt(unheld + "/inst/tools/pcb/bin/basefind.exe", BASEFIND_ANSI_EXE),
+            dirAt(unheld + "/inst/share/pcb")});
+  const std::string refused =
+      "basefind: the path of the running program cannot be written in the code page this "
+      "program takes its texts in, so no installation is answered\n"
+      "hint: link the UTF-8 manifest into the program (quorvel_add_utf8_manifest in CMake), "
+      "or install where every folder's name is in that code page\n";
+  std::vector<ToolRow> rows = {
+      {"a name the code page holds", "{winroot}\\" + held + "\\inst\\tools\\pcb\\bin\\basefind.exe",
+       {"x"}, sessionEnv, "", 0, "{winroot}\\" + heldInPage + "\\inst\\share\\pcb\\x\n"},
+      {"the same, from its tools folder", "bin\\basefind.exe", {"-t"}, sessionEnv,
+       held + "/inst/tools/pcb", 0, "{winroot}\\" + heldInPage + "\\inst\\tools\\pcb\n"},
+      {"a name it cannot hold", "{winroot}\\" + unheld + "\\inst\\tools\\pcb\\bin\\basefind.exe",
+       {"x"}, sessionEnv, "", 2, "", refused},
+  };
+  rows[0].program = rows[1].program = held + "/inst/tools/pcb/bin/basefind.exe";
+  rows[2].program = unheld + "/inst/tools/pcb/bin/basefind.exe";
+  expectAll(rows);
+}
+
 // An installation whose root is the top of drive C:, made for the test and
 // removed afterwards; what was there before is left alone.
 class TopOfDrive : public WindowsTool {

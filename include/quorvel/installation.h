@@ -79,6 +79,18 @@ typedef struct INInstallation {
  *   /i/tools/pcb/bin/basefind.exe => root /i, share /i/share/pcb,
  *     tools /i/tools/pcb, rshare share/pcb, type pcb */
 QUORVEL_EXPORT int INLocate(const char *startPath, INInstallation *out);
+/* The same search from the file that holds the code at address (a
+ * function of the caller's own: the program, a shared library or a
+ * plugin), as the system maps it, into *out.  That file takes the running
+ * program's part: the walk starts from it, its owner is trusted as the
+ * program's owner is, the system's record is that file, and no "PATH"
+ * search or identity check is made.  0 with the five values set; -1, *out
+ * untouched, after the reason is said (through SYRoute) when address is
+ * null, the system cannot tell the file, or the search ends as INLocate's
+ * may.  It never ends the process and never changes kelRoot .. kelType.
+ *   a function of /i/tools/pcb/plugins/example.so => root /i,
+ *     share /i/share/pcb, type pcb */
+QUORVEL_EXPORT int INLocateModule(const void *address, INInstallation *out);
 /* Writes message as it is to standard error and ends the process with
  * status 2 (returns only while exit handlers run). */
 QUORVEL_EXPORT void INFatal(const char *message);

@@ -20,6 +20,9 @@
  *                           directory, its root judged (fallbacks.h)
  *   9. makeValues           the root, two levels above the type directory,
  *                           and the five values
+ * INLocateModule starts from the file that holds a piece of code instead
+ * of argv[0], that file taking the running program's part in every rule
+ * (locateModule, program_file.h).
  * A privileged program walks from the system's record alone and has no
  * fallbacks (findPrivileged).  A refusal travels back as a value
  * (refusal.h) to the entry point, which reports it: INRegisterProgram then
@@ -68,6 +71,7 @@ enum class Walk {
 enum class Record { never, whenNothingFound, instead }; /* when rule 7 asks the record */
 
 bool locate(Search &search, const char *name, INInstallation *out);
+bool locateModule(Search &search, const void *address, INInstallation *out);
 bool findInstallation(Search &search, const char *path, Record record, INInstallation *out);
 bool findPrivileged(Search &search, INInstallation *out);
 bool startPath(Search &search, const char *name, INInstallation *out);
@@ -77,10 +81,25 @@ Walk walkFromRecord(Search &search, INSearchPath *found, const char *why);
 bool fallBack(Search &search, INSearchPath *found);
 bool makeValues(Search &search, INSearchPath *typeDirectory, INInstallation *out);
 
-void beginSearch(Search &search) {
+/* A search afresh; module, when not null, is code whose file takes the
+ * running program's part (INLocateModule). */
+void beginSearch(Search &search, const void *module = nullptr) {
   search = Search{};
   search.trust.privileged = PL.isPrivileged() != 0;
+  search.trust.program.module = module;
   TRBeginReports();
+}
+
+/* The caller's record from what a search found (0), or its refusal said
+ * (-1). */
+int reportOrFill(const Search &search, bool found, const INInstallation &values,
+                 INInstallation *out) {
+  if (!found)
+    INReportRefusal(search.refusal);
+  TREndReports();
+  if (found)
+    *out = values;
+  return found ? 0 : -1;
 }
 
 /* The process-wide values from what a search found, or its refusal said
@@ -124,13 +143,13 @@ void INFindInstallation(const char *path) {
 int INLocate(const char *startPath, INInstallation *out) {
   static Search search;
   static INInstallation values;
-  bool found = locate(search, startPath, &values);
-  if (!found)
-    INReportRefusal(search.refusal);
-  TREndReports();
-  if (found)
-    *out = values;
-  return found ? 0 : -1;
+  return reportOrFill(search, locate(search, startPath, &values), values, out);
+}
+
+int INLocateModule(const void *address, INInstallation *out) {
+  static Search search;
+  static INInstallation values;
+  return reportOrFill(search, locateModule(search, address, &values), values, out);
 }
 
 } // extern "C"
@@ -149,6 +168,29 @@ bool locate(Search &search, const char *name, INInstallation *out) {
   TRBegin(name, true);
   TRSay("start path \"", name, "\"", nullptr);
   return startPath(search, name, out);
+}
+
+/* The search from the file that holds the code at address, which takes
+ * the running program's part: its path is the start path and the record
+ * both, and no identity check is made, since no argv[0] was given. */
+bool locateModule(Search &search, const void *address, INInstallation *out) {
+  beginSearch(search, address);
+  if (address == nullptr)
+    return INRefuse(&search.refusal, INRefusalKind::noModule);
+  if (search.trust.privileged)
+    return findPrivileged(search, out);
+  TRBegin(nullptr, true);
+  if (INRecordUnheld(search.trust.program, &search.refusal))
+    return false;
+  char file[FN_PATH_SIZE];
+  int length = INProgramFilePath(search.trust.program, file, sizeof file);
+  if (length >= static_cast<int>(INSearchLimit))
+    return INRefuse(&search.refusal, INRefusalKind::tooLong, "The path of the code's file");
+  if (length < 0 || !INRecordToWalk(search.trust.program, file, "the code's own file",
+                                    &search.refusal))
+    return search.refusal.kind == INRefusalKind::none &&
+           INRefuse(&search.refusal, INRefusalKind::noModule);
+  return findInstallation(search, file, Record::whenNothingFound, out);
 }
 
 /* The start path's walk, the record's when it applies, the fallbacks when
@@ -182,8 +224,10 @@ bool findInstallation(Search &search, const char *path, Record record, INInstall
 /* A privileged program's: the record alone, only in a layout, no fallbacks. */
 bool findPrivileged(Search &search, INInstallation *out) {
   char record[FN_PATH_SIZE];
-  int length = DRProgramPath(record, sizeof record);
-  TRBegin(length >= 0 && length < static_cast<int>(sizeof record) ? record : nullptr, false);
+  int length = INProgramFilePath(search.trust.program, record, sizeof record);
+  bool named = search.trust.program.module == nullptr && length >= 0 &&
+               length < static_cast<int>(sizeof record);
+  TRBegin(named ? record : nullptr, false);
   INSearchPath found;
   Walk walk = walkFromRecord(search, &found, "the program runs privileged");
   if (walk == Walk::refused || (walk != Walk::found && !fallBack(search, &found)))
@@ -210,8 +254,9 @@ bool startPath(Search &search, const char *name, INInstallation *out) {
     TRSay("no PATH entry holds the program", nullptr);
     return findInstallation(search, ".", Record::whenNothingFound, out);
   }
-  Record record = INIsRunningProgram(candidate, identity) ? Record::whenNothingFound
-                                                          : Record::instead;
+  Record record = INIsRunningProgram(search.trust.program, candidate, identity)
+                      ? Record::whenNothingFound
+                      : Record::instead;
   return findInstallation(search, candidate, record, out);
 }
 
@@ -351,7 +396,9 @@ Walk walkFollowingLinks(Search &search, INSearchPath *path, bool *inLayout) {
  * an installation's layout. */
 Walk walkFromRecord(Search &search, INSearchPath *found, const char *why) {
   char record[FN_PATH_SIZE];
-  if (!INRecordToWalk(record, why, &search.refusal))
+  if (INRecordUnheld(search.trust.program, &search.refusal))
+    return Walk::refused;
+  if (!INRecordToWalk(search.trust.program, record, why, &search.refusal))
     return search.refusal.kind == INRefusalKind::none ? Walk::nothing : Walk::refused;
   search.trust.route = "the system's record";
   Walk walk = walkFromStart(search, found, record, true);

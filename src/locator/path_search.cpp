@@ -152,9 +152,10 @@ bool quorvel::internal::INSearchPathFor(char *candidate, const char *name,
   return true;
 }
 
-bool quorvel::internal::INIsRunningProgram(const char *candidate, const PLFileIdentity &found) {
+bool quorvel::internal::INIsRunningProgram(const INProgramFile &program, const char *candidate,
+                                            const PLFileIdentity &found) {
   PLFileIdentity running;
-  if (DRProgramIdentity(&running) != 0) {
+  if (INProgramFileIdentity(program, &running) != 0) {
     TRSay("whether \"", candidate, "\" is the running program cannot be told: taken", nullptr);
     return true;
   }
@@ -169,19 +170,20 @@ bool quorvel::internal::INIsRunningProgram(const char *candidate, const PLFileId
   return same;
 }
 
-bool quorvel::internal::INRecordToWalk(char *record, const char *why, INRefusal *refusal) {
-  int length = DRProgramPath(record, FN_PATH_SIZE);
+bool quorvel::internal::INRecordToWalk(const INProgramFile &program, char *record,
+                                        const char *why, INRefusal *refusal) {
+  const char *whose = INProgramFileName(program);
+  int length = INProgramFilePath(program, record, FN_PATH_SIZE);
   if (length < 0) {
-    TRSay("the system keeps no record of the running program (", why, ")", nullptr);
+    TRSay("the system keeps no record of ", whose, " (", why, ")", nullptr);
     return false;
   }
   if (length >= static_cast<int>(INSearchLimit)) {
-    TRSay("the system's record of the running program is too long to walk from (", why, ")",
-          nullptr);
+    TRSay("the system's record of ", whose, " is too long to walk from (", why, ")", nullptr);
     return false;
   }
   if (PLNativeSeparator != '\\' && strchr(record, '\\') != nullptr) {
-    TRSay("the system's record of the running program \"", record,
+    TRSay("the system's record of ", whose, " \"", record,
           "\" holds '\\', which this system's names keep as a byte: not walked (", why, ")",
           nullptr);
     return false;
@@ -191,7 +193,7 @@ bool quorvel::internal::INRecordToWalk(char *record, const char *why, INRefusal 
    * another program's. */
   PLFileIdentity running, named;
   FTFinding finding = FTFindProgram(record, &named);
-  bool replaced = finding == FTFinding::program && DRProgramIdentity(&running) == 0 &&
+  bool replaced = finding == FTFinding::program && INProgramFileIdentity(program, &running) == 0 &&
                   PLIdentityKnown(named) && PLIdentityKnown(running) &&
                   !PLSameFile(named, running);
   if (finding == FTFinding::nothing || replaced) {
@@ -199,7 +201,14 @@ bool quorvel::internal::INRecordToWalk(char *record, const char *why, INRefusal 
     INRefuse(refusal, INRefusalKind::programGone);
     return false;
   }
-  TRSay("start path \"", record, "\" from the system's record of the running program: ", why,
-        nullptr);
+  TRSay("start path \"", record, "\" from the system's record of ", whose, ": ", why, nullptr);
+  return true;
+}
+
+bool quorvel::internal::INRecordUnheld(const INProgramFile &program, INRefusal *refusal) {
+  char record[FN_PATH_SIZE];
+  if (INProgramFilePath(program, record, sizeof record) != PL_UNANSWERED || errno != EILSEQ)
+    return false;
+  INRefuse(refusal, INRefusalKind::codePage, INProgramFileName(program));
   return true;
 }

@@ -16,6 +16,7 @@
 
 #include <stddef.h>
 
+#include "locator/program_file.h"
 #include "locator/refusal.h"
 #include "locator/search_path.h"
 #include "platform/platform.h"
@@ -55,22 +56,29 @@ bool INSearchPathFor(char *candidate, const char *name, PLFileIdentity *identity
  * file's identity cannot be told while the system's record is there (an
  * App Execution Alias, which cannot be opened): the record then decides,
  * not a file that may be any other. */
-bool INIsRunningProgram(const char *candidate, const PLFileIdentity &found);
+bool INIsRunningProgram(const INProgramFile &program, const char *candidate,
+                        const PLFileIdentity &found);
 
-/* The system's record of the running program's file, in record
- * (FN_PATH_SIZE bytes), when a walk may start from it: false, with a trace
- * line saying why (why the record was asked), when the system keeps none,
- * it is too long to walk, or it holds a '\' that the system keeps as a
- * byte of a name (walked, it would name another file); false with
- * *refusal (programGone) when the file it names is gone or is another file
- * than the one running: removed or replaced while it ran. */
-bool INRecordToWalk(char *record, const char *why, INRefusal *refusal);
+/* The system's record of the running program's file (of program: the
+ * file that holds the code, for INLocateModule), in record (FN_PATH_SIZE
+ * bytes), when a walk may start from it: false, with a trace line saying
+ * why (why the record was asked), when the system keeps none, it is too
+ * long to walk, or it holds a '\' that the system keeps as a byte of a
+ * name (walked, it would name another file); false with *refusal
+ * (programGone) when the file it names is gone or is another file than the
+ * one running: removed or replaced while it ran. */
+bool INRecordToWalk(const INProgramFile &program, char *record, const char *why,
+                    INRefusal *refusal);
+/* Whether the system's record of program could not be written in the
+ * program's code page: a refusal in *refusal ([windows:code-page]). */
+bool INRecordUnheld(const INProgramFile &program, INRefusal *refusal);
 
 } // namespace quorvel::internal
 
 using quorvel::internal::INIsRunningProgram;
 using quorvel::internal::INNameSize;
 using quorvel::internal::INRecordToWalk;
+using quorvel::internal::INRecordUnheld;
 using quorvel::internal::INProbe;
 using quorvel::internal::INProbeAt;
 using quorvel::internal::INProbeProgram;

@@ -60,6 +60,17 @@ void quorvel::internal::INReportRefusal(const INRefusal &refusal) {
   case INRefusalKind::relativeRoot:
     TRReport("The installation root cannot be made absolute.");
     return;
+  case INRefusalKind::codePage:
+    TRWarn("the path of ", refusal.what, " cannot be written in the code page this program "
+           "takes its texts in, so no installation is answered",
+           nullptr);
+    TRHint("link the UTF-8 manifest into the program (quorvel_add_utf8_manifest in CMake), or "
+           "install where every folder's name is in that code page",
+           nullptr);
+    return;
+  case INRefusalKind::noModule:
+    TRReport("The file that holds the code cannot be told, so its installation cannot be found.");
+    return;
   case INRefusalKind::untrusted: /* each file passed over has its line already */
   case INRefusalKind::noDirectory: /* "getwd error" is said */
   case INRefusalKind::none:

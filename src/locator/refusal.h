@@ -28,6 +28,8 @@ enum class INRefusalKind {
   relativeRoot, /* the root found cannot be made absolute */
   noDirectory,  /* the working directory, the last resort, cannot be read */
   programGone,  /* the running program's own file was removed or replaced: path */
+  noModule,     /* no code address, or the system cannot tell the file that holds it */
+  codePage,     /* the program's own file has a name its code page cannot hold */
 };
 
 struct INRefusal {

@@ -23,18 +23,7 @@ namespace {
 
 /* The owner of the running program's own file, its volume and who may
  * write to it, asked of the system once; null when it cannot be told. */
-const PLOwner *programOwner(INTrust &trust) {
-  if (!trust.programOwnerAsked) {
-    /* Asked of the file the system runs: the record's text, read back as a
-     * path, may name another file (a '\' in a POSIX name). */
-    trust.programOwnerAsked = true;
-    trust.programOwnerKnown = PL.programOwner(&trust.programOwner, &trust.programWriters) == 0;
-    int length = DRProgramPath(trust.program, sizeof trust.program);
-    if (length < 0 || length >= static_cast<int>(sizeof trust.program))
-      trust.program[0] = '\0';
-  }
-  return trust.programOwnerKnown ? &trust.programOwner : nullptr;
-}
+const PLOwner *programOwner(INTrust &trust) { return INProgramFileOwner(trust.program); }
 
 /* Whether the volume that keeps no owners and holds a file (its owner
  * owner) is, for certain, the one the running program's own file sits on:
@@ -75,14 +64,15 @@ void learnPosition(INTrust &trust) {
     return;
   trust.positionAsked = true;
   PLFileIdentity running, named;
-  if (trust.privileged || programOwner(trust) == nullptr || trust.program[0] == '\0' ||
-      (PLNativeSeparator != '\\' && strchr(trust.program, '\\') != nullptr) ||
-      DRProgramIdentity(&running) != 0 || DRFileIdentity(trust.program, &named) != 0 ||
-      !PLSameFile(running, named))
+  const char *program = trust.program.path;
+  if (trust.privileged || programOwner(trust) == nullptr || program[0] == '\0' ||
+      (PLNativeSeparator != '\\' && strchr(program, '\\') != nullptr) ||
+      INProgramFileIdentity(trust.program, &running) != 0 ||
+      DRFileIdentity(program, &named) != 0 || !PLSameFile(running, named))
     return;
   static INLookupResult lookup;
   INLinkHops hops{0};
-  if (INLookUp(trust.program, &lookup, &hops, notePosition, &trust, true) !=
+  if (INLookUp(program, &lookup, &hops, notePosition, &trust, true) !=
       INLookupEnd::reached)
     trust.positionCount = 0; /* a lookup cut short vouches for nothing */
 }
@@ -148,8 +138,8 @@ bool isTrustedOwner(INTrust &trust, const PLOwner &owner, bool onAnswersLookup =
 bool everyoneMayReplaceProgram(INTrust &trust, const char *folder, bool isRoot) {
   if (trust.privileged || programOwner(trust) == nullptr)
     return false;
-  const char *program = trust.program;
-  bool replaceable = (trust.programWriters & PL_EVERYONE_WRITES) != 0;
+  const char *program = trust.program.path;
+  bool replaceable = (trust.program.writers & PL_EVERYONE_WRITES) != 0;
   /* A record that holds '\' on POSIX names another folder when read as a
    * path: its own folder is not judged. */
   if (!replaceable && program[0] != '\0' &&

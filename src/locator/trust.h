@@ -5,9 +5,10 @@
  * Trusted are the user the program acts as (unless it runs privileged),
  * the system (the superuser; SYSTEM, Administrators, TrustedInstaller) and
  * the owner of the running program's own file, asked of the file the
- * system runs.  By position, too, unless it runs privileged: every folder
- * on the running program's own lookup, whose owner could replace the
- * program itself, whatever that owner, and that owner elsewhere on the
+ * system runs (for INLocateModule, of the file that holds the code:
+ * program_file.h).  By position, too, unless it runs privileged: every
+ * folder on the running program's own lookup, whose owner could replace
+ * the program itself, whatever that owner, and that owner elsewhere on the
  * answer's way.  An owner the user namespace shows as outside it is no
  * one's equal: trusted only by position.  A file whose owner cannot be told is trusted only on a
  * volume that keeps no owners and holds the running program's own file
@@ -25,6 +26,7 @@
 #ifndef QUORVEL_TRUST_H
 #define QUORVEL_TRUST_H
 
+#include "locator/program_file.h"
 #include "locator/refusal.h"
 #include "locator/search_path.h"
 #include "platform/platform.h"
@@ -38,11 +40,7 @@ struct INTrust {
   bool userAsked;             /* user holds the user the program acts as */
   bool userKnown;             /* ... and the system told it */
   PLOwner user;               /* the effective user */
-  bool programOwnerAsked;     /* programOwner has been asked for */
-  bool programOwnerKnown;     /* ... and the system told it */
-  PLOwner programOwner;       /* the owner of the running program's file, its volume */
-  unsigned programWriters;    /* who besides that owner may write to the file */
-  char program[FN_PATH_SIZE]; /* the running program's file, as the system records it */
+  INProgramFile program;      /* the running program's own file, or the code's in its place */
   bool positionAsked;         /* the running program's own lookup has been made */
   int positionCount;          /* the folders on it, below */
   PLFileIdentity positionFolders[32];        /* each folder the program's lookup stands in */

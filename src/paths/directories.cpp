@@ -325,11 +325,24 @@ const char *DRFullFormOrGiven(const char *path, char *out) {
 
 const char *DREnvironment(const char *name) { return PL.environment(name); }
 
-int DRProgramPath(char *out, size_t size) {
-  int length = PL.programPath(out, size);
+namespace {
+
+/* A file's name as the system gives it (length, as programPath says), in
+ * its plain form. */
+int plainFileName(int length, char *out, size_t size) {
   if (length < 0 || static_cast<size_t>(length) >= size)
     return length;
   return FNPlainForm(out, size, out) ? static_cast<int>(strlen(out)) : -1;
+}
+
+} // namespace
+
+int DRProgramPath(char *out, size_t size) {
+  return plainFileName(PL.programPath(out, size), out, size);
+}
+
+int DRModulePath(const void *address, char *out, size_t size) {
+  return plainFileName(PL.modulePath(address, out, size), out, size);
 }
 
 int DRFileIdentity(const char *path, PLFileIdentity *id) { return PL.fileIdentity(path, id); }

@@ -52,6 +52,8 @@ const char *DREnvironment(const char *name);
  * its length; -1 when the system keeps none; size or more when it does
  * not fit.  Never in the \\?\ form. */
 int DRProgramPath(char *out, size_t size);
+/* The same for the file that holds the code at address (PL.modulePath). */
+int DRModulePath(const void *address, char *out, size_t size);
 
 /* Which file path names, links followed: 0 with *id set, or -1. */
 int DRFileIdentity(const char *path, PLFileIdentity *id);
@@ -72,6 +74,7 @@ using quorvel::internal::DRFileIdentity;
 using quorvel::internal::DRFullForm;
 using quorvel::internal::DRFullFormOrGiven;
 using quorvel::internal::DRProgramIdentity;
+using quorvel::internal::DRModulePath;
 using quorvel::internal::DRProgramPath;
 using quorvel::internal::DRReadLink;
 using quorvel::internal::DRStartAfresh;

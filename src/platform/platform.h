@@ -120,7 +120,9 @@ struct PLCalls {
   int (*messageBox)(const char *text, const char *caption, unsigned style);
   /* the system's record of the running program's file, in out (size bytes,
    * terminated): its length; -1 when the system keeps none; size or more
-   * when it does not fit, out then holding nothing of use */
+   * when it does not fit, out then holding nothing of use; PL_UNANSWERED
+   * with errno EILSEQ when its name cannot be written in the program's
+   * code page ([windows:code-page]) */
   int (*programPath)(char *out, size_t size);
   /* identity of the file at path, links followed: 0 with *id set, or -1 */
   int (*fileIdentity)(const char *path, PLFileIdentity *id);
@@ -161,6 +163,18 @@ struct PLCalls {
    * cannot be told.  visit gives false to stop; 1 then */
   int (*otherWriters)(const char *path, int (*visit)(const char *owner, void *context),
                       void *context);
+  /* the file that holds the code at address (the program, a shared
+   * library, a plugin) as the system maps it, in out (size bytes,
+   * terminated): its length; -1 when the system cannot tell; size or more
+   * when it does not fit, out then holding nothing of use; PL_UNANSWERED
+   * as programPath gives it */
+  int (*modulePath)(const void *address, char *out, size_t size);
+  /* identity of the file that holds address: 0 with *id set, or -1 */
+  int (*moduleIdentity)(const void *address, PLFileIdentity *id);
+  /* owner of the file that holds address, asked of the file mapped where
+   * the system has a way: 0 with *owner and *writers as fileOwner gives
+   * them, or -1 */
+  int (*moduleOwner)(const void *address, PLOwner *owner, unsigned *writers);
   /* the heap */
   void *(*allocate)(size_t size);
   void *(*allocateZeroed)(size_t count, size_t size);

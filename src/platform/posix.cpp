@@ -130,6 +130,31 @@
  *     Linux, by each user and each group's members that its access ACL
  *     (system.posix_acl_access) lets write, the ACL's mask applied.  A group
  *     the files do not list has members no one can tell (-1).
+ * [posix:loader-start]
+ *     A program started through its dynamic loader (ld.so run as a
+ *     program, the program's path its argument) has the loader as
+ *     /proc/self/exe.  Where that file is the main program's own PT_INTERP,
+ *     the running program is the file mapped as the main program
+ *     (dl_iterate_phdr's first object, its mapping read back through
+ *     /proc/self/map_files), for its name, identity and owner alike; where
+ *     /proc does not tell that mapping, the system keeps no record (-1),
+ *     and the search goes by argv[0]: the loader's folder is never taken.
+ * [posix:module-file]
+ *     The file that holds a piece of code (the program, a shared library,
+ *     a plugin) is, on Linux, the mapping that holds its address in
+ *     /proc/self/maps, named and asked through /proc/self/map_files, which
+ *     reach the mapped file itself, as [posix:program-file] does for the
+ *     program.  Without /proc it is the object dl_iterate_phdr finds
+ *     holding the address, by the name the loader keeps, when that is a
+ *     full path; the main program's name is not taken (the loader keeps
+ *     it as it was given, or as argv[0], which is what dladdr says of
+ *     it): its file is the running program's, as [posix:program-file]
+ *     records it.  On other systems it is dladdr's dli_fname, when a full path.
+ *     A name that is no full path is none (-1).
+ * [posix:module-owner]
+ *     The owner of that file, and who may write to it, are asked as
+ *     [posix:program-owner] asks them: of the mapped file through
+ *     /proc/self/map_files on Linux, else stat of the name.
  * [posix:program-owner]
  *     The running program's owner, and who may write to its file, are
  *     asked of the file the system runs: on Linux the status of
@@ -153,9 +178,15 @@
 #include <unistd.h>
 
 #if defined(__linux__)
+#include <link.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <sys/auxv.h>
 #include <sys/xattr.h>
-#elif defined(__APPLE__)
+#else
+#include <dlfcn.h>
+#endif
+#if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #include <stdint.h>
 #elif defined(__FreeBSD__)
@@ -304,7 +335,6 @@ int posixMessageBox(const char *text, const char *caption, unsigned style) {
   return static_cast<int>(size < INT_MAX ? size : INT_MAX);
 }
 
-#if defined(__linux__)
 /* Copies the name (length bytes) into out, terminated; its length, or
  * doesNotFit. */
 int copyName(const char *name, size_t length, char *out, size_t size) {
@@ -315,42 +345,122 @@ int copyName(const char *name, size_t length, char *out, size_t size) {
   return static_cast<int>(length);
 }
 
-/* [posix:program-file]: the status of the running program's file, through its
- * link opened, else the link's own stat. */
-bool runningProgramStatus(struct stat *status) {
-  int link = open("/proc/self/exe", O_PATH | O_CLOEXEC);
-  if (link >= 0) {
-    bool known = fstat(link, status) == 0;
-    close(link);
+#if defined(__linux__)
+
+/* [posix:module-file]: the link /proc/self/map_files gives the file mapped
+ * at address, in link (size bytes); false when /proc tells none (not
+ * mounted, or no file behind that mapping). */
+bool mappedFileLink(const void *address, char *link, size_t size) {
+  FILE *maps = fopen("/proc/self/maps", "re");
+  if (maps == nullptr)
+    return false;
+  unsigned long long at = reinterpret_cast<uintptr_t>(address);
+  char line[256]; /* the range, the fields and the start of the name */
+  bool found = false, lineStart = true;
+  while (!found && fgets(line, sizeof line, maps) != nullptr) {
+    bool starts = lineStart;
+    lineStart = strchr(line, '\n') != nullptr;
+    unsigned long long low, high, inode;
+    if (!starts || sscanf(line, "%llx-%llx %*s %*s %*s %llu", &low, &high, &inode) != 3 ||
+        at < low || at >= high)
+      continue;
+    int written = snprintf(link, size, "/proc/self/map_files/%llx-%llx", low, high);
+    found = inode != 0 && written > 0 && static_cast<size_t>(written) < size;
+    break;
+  }
+  fclose(maps);
+  return found;
+}
+
+/* The status of the file a link of /proc names, through the link opened,
+ * else the link's own stat ([posix:program-file]). */
+bool linkedFileStatus(const char *link, struct stat *status) {
+  int opened = open(link, O_PATH | O_CLOEXEC);
+  if (opened >= 0) {
+    bool known = fstat(opened, status) == 0;
+    close(opened);
     if (known)
       return true;
   }
-  return stat("/proc/self/exe", status) == 0;
+  return stat(link, status) == 0;
+}
+
+/* What dl_iterate_phdr's first object, the main program, says of itself. */
+struct MainProgram {
+  bool seen;
+  const void *header;      /* its program headers, inside its mapped file */
+  const char *interpreter; /* its PT_INTERP, the dynamic loader; null for a static program */
+};
+
+int readMainProgram(struct dl_phdr_info *info, size_t, void *context) {
+  MainProgram &main = *static_cast<MainProgram *>(context);
+  main.seen = true;
+  main.header = info->dlpi_phdr;
+  for (int i = 0; i < info->dlpi_phnum; i++)
+    if (info->dlpi_phdr[i].p_type == PT_INTERP)
+      main.interpreter = reinterpret_cast<const char *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  return 1; /* the first object alone */
+}
+
+constexpr size_t mappedLinkSize = 96;
+
+/* [posix:loader-start]: the link that names the running program's file, in
+ * link (mappedLinkSize bytes): /proc/self/exe, or, where that is the
+ * dynamic loader the main program names, the main program's mapping.  False
+ * when the program was started through its loader and /proc does not say
+ * which file is mapped as the program. */
+bool runningProgramLink(char *link) {
+  strcpy(link, "/proc/self/exe");
+  MainProgram main{};
+  dl_iterate_phdr(readMainProgram, &main);
+  struct stat exe, loader;
+  if (main.interpreter == nullptr || !linkedFileStatus(link, &exe) ||
+      stat(main.interpreter, &loader) != 0 || exe.st_dev != loader.st_dev ||
+      exe.st_ino != loader.st_ino)
+    return true;
+  return mappedFileLink(main.header, link, mappedLinkSize);
+}
+
+/* [posix:program-file], [posix:loader-start]: the status of the running
+ * program's file. */
+bool runningProgramStatus(struct stat *status) {
+  char link[mappedLinkSize];
+  return runningProgramLink(link) && linkedFileStatus(link, status);
 }
 
 /* [posix:program-file]: the kernel's " (deleted)" after the name of a removed
- * file. */
-size_t withoutDeletedMark(const char *name, size_t length) {
+ * file, whose status through its link is file. */
+size_t withoutDeletedMark(const char *name, size_t length, const struct stat &file) {
   static const char mark[] = " (deleted)";
   const size_t markLength = sizeof mark - 1;
   if (length <= markLength || memcmp(name + length - markLength, mark, markLength) != 0)
     return length;
-  /* A file really named so, that is the running program, keeps its name. */
-  struct stat named, running;
-  if (stat(name, &named) == 0 && runningProgramStatus(&running) &&
-      named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+  /* A file really named so, that is the file linked, keeps its name. */
+  struct stat named;
+  if (stat(name, &named) == 0 && named.st_dev == file.st_dev && named.st_ino == file.st_ino)
     return length;
   return length - markLength;
 }
 
-/* [posix:program-file]: the kernel gives at most PATH_MAX - 1 bytes here. */
-int posixProgramPath(char *out, size_t size) {
+/* The name of the file a link of /proc names, in out; as the program's
+ * record is given. */
+int linkedFileName(const char *link, char *out, size_t size) {
   char name[PATH_MAX + 1];
-  ssize_t length = readlink("/proc/self/exe", name, sizeof name - 1);
+  struct stat file;
+  ssize_t length = readlink(link, name, sizeof name - 1);
   if (length <= 0)
     return -1;
   name[length] = '\0';
-  return copyName(name, withoutDeletedMark(name, static_cast<size_t>(length)), out, size);
+  size_t kept = static_cast<size_t>(length);
+  if (linkedFileStatus(link, &file))
+    kept = withoutDeletedMark(name, kept, file);
+  return copyName(name, kept, out, size);
+}
+
+/* [posix:program-file]: the kernel gives at most PATH_MAX - 1 bytes here. */
+int posixProgramPath(char *out, size_t size) {
+  char link[mappedLinkSize];
+  return runningProgramLink(link) ? linkedFileName(link, out, size) : -1;
 }
 #elif defined(__APPLE__)
 /* [posix:program-file]: the call says -1 when out is too small. */
@@ -559,6 +669,99 @@ int posixProgramOwner(PLOwner *owner, unsigned *writers) {
   return 0;
 }
 
+#if defined(__linux__)
+/* The loaded object whose segments hold an address. */
+struct ObjectSearch {
+  uintptr_t address;
+  int index;        /* the objects seen so far */
+  bool found;       /* an object holds the address */
+  bool main;        /* ... the main program, the first object */
+  const char *name; /* ... its name as the loader keeps it */
+};
+
+int findObject(struct dl_phdr_info *info, size_t, void *context) {
+  ObjectSearch &search = *static_cast<ObjectSearch *>(context);
+  for (int i = 0; i < info->dlpi_phnum; i++) {
+    const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+    uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (segment.p_type == PT_LOAD && search.address >= start &&
+        search.address - start < segment.p_memsz) {
+      search.found = true;
+      search.main = search.index == 0;
+      search.name = info->dlpi_name;
+      return 1;
+    }
+  }
+  search.index++;
+  return 0;
+}
+
+/* [posix:module-file]: without /proc's mapping, the loader's own name of
+ * the object that holds address, when it is a full path; for the main
+ * program, whose name the loader keeps as it was given (or as argv[0]), the
+ * running program's record. */
+int namedModulePath(const void *address, char *out, size_t size) {
+  ObjectSearch search{reinterpret_cast<uintptr_t>(address), 0, false, false, nullptr};
+  dl_iterate_phdr(findObject, &search);
+  if (search.found && search.main)
+    return posixProgramPath(out, size);
+  if (!search.found || search.name == nullptr || search.name[0] != '/')
+    return -1;
+  return copyName(search.name, strlen(search.name), out, size);
+}
+#else
+/* [posix:module-file]: dladdr's name of the image that holds address, when
+ * it is a full path. */
+int namedModulePath(const void *address, char *out, size_t size) {
+  Dl_info info;
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] != '/')
+    return -1;
+  return copyName(info.dli_fname, strlen(info.dli_fname), out, size);
+}
+#endif
+
+/* [posix:module-file] */
+int posixModulePath(const void *address, char *out, size_t size) {
+#if defined(__linux__)
+  char link[mappedLinkSize];
+  int length = -1;
+  /* An emulator (qemu-user) shows the mapping, but no link of it. */
+  if (mappedFileLink(address, link, sizeof link) && (length = linkedFileName(link, out, size)) >= 0)
+    return length;
+#endif
+  return namedModulePath(address, out, size);
+}
+
+/* [posix:module-owner]: the status of the file that holds address. */
+bool moduleStatus(const void *address, struct stat *status) {
+#if defined(__linux__)
+  char link[mappedLinkSize];
+  if (mappedFileLink(address, link, sizeof link) && linkedFileStatus(link, status))
+    return true;
+#endif
+  char path[PATH_MAX];
+  int length = namedModulePath(address, path, sizeof path);
+  return length >= 0 && static_cast<size_t>(length) < sizeof path && stat(path, status) == 0;
+}
+
+int posixModuleIdentity(const void *address, PLFileIdentity *id) {
+  struct stat status;
+  if (!moduleStatus(address, &status))
+    return -1;
+  identityOf(status, id);
+  return 0;
+}
+
+/* [posix:module-owner] */
+int posixModuleOwner(const void *address, PLOwner *owner, unsigned *writers) {
+  struct stat status;
+  if (!moduleStatus(address, &status))
+    return -1;
+  ownerOf(status, owner);
+  *writers = (status.st_mode & S_IWOTH) != 0 ? PL_EVERYONE_WRITES : 0;
+  return 0;
+}
+
 } // namespace
 
 namespace quorvel::internal {
@@ -718,6 +921,9 @@ static constexpr PLCalls posixCalls = {
     .programOwner = posixProgramOwner,
     .ownerName = posixOwnerName,
     .otherWriters = posixOtherWriters,
+    .modulePath = posixModulePath,
+    .moduleIdentity = posixModuleIdentity,
+    .moduleOwner = posixModuleOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,

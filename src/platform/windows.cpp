@@ -6,8 +6,8 @@
  * letters, "C:" relative paths, UNC names, the mode bits it reports); the
  * decisions below, each under a tag that the code applying it cites, say
  * where a result is brought to the interface's convention and where the
- * system's own calls take over.  Sections: texts (UTF-8 and UTF-16, plain
- * and \\?\ forms); file status, access, full path and working directory;
+ * system's own calls take over.  Sections: texts (the program's code page
+ * and UTF-16, plain and \\?\ forms); file status, access, full path and working directory;
  * handles (identity, links, the program's file); owners and permission
  * lists; the table.
  *
@@ -43,7 +43,7 @@
  * [windows:long-paths]
  *     Long paths: a query of a path of MAX_PATH bytes or more (the text
  *     itself, or the working directory and a relative text together) goes
- *     through the wide calls, the path converted from UTF-8, made full
+ *     through the wide calls, the path converted from the program's code page, made full
  *     with GetFullPathNameW and given in the \\?\ form (\\?\UNC\ for a
  *     share), which the system takes up to 32767 characters (this file up
  *     to 4095).  The answers
@@ -68,8 +68,28 @@
  * [windows:program-file]
  *     The system's record of the running program is GetModuleFileNameW,
  *     asked with a buffer that grows until the name fits, converted to
- *     UTF-8 and given in its plain form (a \\?\ prefix removed).  A name
+ *     the program's code page ([windows:code-page]) and given in its plain form (a \\?\ prefix removed).  A name
  *     that is not valid UTF-16 has no UTF-8 form: the system keeps none.
+ * [windows:code-page]
+ *     The program's byte texts (its arguments, environment, paths given to
+ *     and by the library) are in the code page the C runtime hands them
+ *     over in: UTF-8 where GetACP() is 65001 (a program that links the
+ *     application manifest, cmake/windows-app.manifest, on a system that
+ *     takes it), else the ANSI code page (CP_ACP).  Every conversion to
+ *     and from UTF-16 uses that page.  A name the page cannot hold
+ *     (WideCharToMultiByte with no best fit says it used its default
+ *     character, or the text does not come back whole) is never given cut
+ *     or altered: the system's record of the program or of a module then
+ *     answers PL_UNANSWERED with EILSEQ, which the search refuses with a
+ *     line that says to link the manifest; any other such name reads as
+ *     none.
+ * [windows:module-file]
+ *     The file that holds a piece of code (the program, a DLL, a plugin) is
+ *     the module GetModuleHandleExW finds from its address (FROM_ADDRESS,
+ *     with UNCHANGED_REFCOUNT: no reference is taken that would keep a
+ *     plugin loaded), named by GetModuleFileNameW as [windows:program-file]
+ *     names the program's, long names and the plain form included; its
+ *     identity and owner are those of that name, as the program's are.
  * [windows:owners]
  *     Owners are SIDs in their text form (S-1-5-21-...), read from the file's
  *     security descriptor (GetSecurityInfo) through a handle opened as
@@ -204,24 +224,56 @@ int doesNotFit(size_t size) {
   return static_cast<int>(size < INT_MAX ? size : INT_MAX);
 }
 
-/* path (UTF-8) in UTF-16; false when it is not valid UTF-8 or does not fit
- * size units. */
+/* [windows:code-page]: the code page of the program's byte texts, the one
+ * the C runtime hands them over in. */
+UINT programCodePage(void) { return GetACP() == CP_UTF8 ? CP_UTF8 : CP_ACP; }
+
+/* [windows:code-page]: toProgramText's answer for a text the program's code
+ * page cannot hold. */
+constexpr int unheld = -3;
+
+/* path (in the program's code page) in UTF-16; false when it is not valid
+ * there or does not fit size units. */
 bool toWide(const char *path, wchar_t *out, size_t size) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, out,
+  return MultiByteToWideChar(programCodePage(), MB_ERR_INVALID_CHARS, path, -1, out,
                              static_cast<int>(size)) > 0;
 }
 
-/* text in UTF-8, in out (size bytes): its length, doesNotFit, or -1 when
- * text is not valid UTF-16. */
-int toUtf8(const wchar_t *text, char *out, size_t size) {
-  int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1,
-                                   nullptr, 0, nullptr, nullptr);
+/* [windows:code-page]: text in the program's code page, in out (size bytes):
+ * its length, doesNotFit, -1 when text is not valid UTF-16, or unheld when
+ * the code page has no character for one of its own (no best fit is taken:
+ * "ł" is never "l") or does not give it back whole. */
+int toProgramText(const wchar_t *text, char *out, size_t size) {
+  UINT page = programCodePage();
+  if (page == CP_UTF8) {
+    int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1,
+                                     nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+      return -1;
+    if (static_cast<size_t>(needed) > size)
+      return doesNotFit(size);
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, needed,
+                        nullptr, nullptr);
+    return needed - 1;
+  }
+  BOOL defaulted = FALSE;
+  int needed = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0,
+                                   nullptr, &defaulted);
   if (needed <= 0)
     return -1;
+  if (defaulted)
+    return unheld;
   if (static_cast<size_t>(needed) > size)
     return doesNotFit(size);
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, needed,
-                      nullptr, nullptr);
+  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text, -1, out, needed, nullptr, &defaulted);
+  size_t length = wcslen(text);
+  wchar_t back[widePathSize];
+  if (defaulted || length >= widePathSize ||
+      MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, out, -1, back, widePathSize) <= 0 ||
+      wcscmp(back, text) != 0) {
+    out[0] = '\0';
+    return unheld;
+  }
   return needed - 1;
 }
 
@@ -260,7 +312,9 @@ bool toFullWide(const char *path, wchar_t *full) {
 /* text in UTF-8 in out (size bytes): out, or null when it is not valid
  * UTF-16 or does not fit. */
 char *toUtf8Text(const wchar_t *text, char *out, size_t size) {
-  int written = toUtf8(text, out, size);
+  int written = toProgramText(text, out, size);
+  if (written == unheld)
+    out[0] = '\0';
   return written >= 0 && static_cast<size_t>(written) < size ? out : nullptr;
 }
 
@@ -617,24 +671,29 @@ int windowsReadLink(const char *path, char *out, size_t size) {
   bool found = reparse == Reparse::target ||
                (reparse == Reparse::unknown && finalPathHop(file, path, target));
   CloseHandle(file);
-  return found ? toUtf8(target, out, size) : -1;
+  int length = found ? toProgramText(target, out, size) : -1;
+  return length >= 0 ? length : -1;
 }
 
-/* [windows:program-file]: the name in out when it fits; the buffer grows up to
- * the longest name the system keeps, or until the name, less a \\?\UNC\ prefix,
- * is plainly longer than out. */
-int windowsProgramPath(char *out, size_t size) {
+/* [windows:program-file]: the name of module's file in out when it fits; the
+ * buffer grows up to the longest name the system keeps, or until the name, less
+ * a \\?\UNC\ prefix, is plainly longer than out. */
+int moduleFileName(HMODULE module, char *out, size_t size) {
   wchar_t first[MAX_PATH];
   wchar_t *name = first;
   DWORD capacity = MAX_PATH;
   int result = -1;
   for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, name, capacity);
+    DWORD length = GetModuleFileNameW(module, name, capacity);
     if (length == 0)
       break;
     if (length < capacity) {
       const wchar_t *plain = plainForm(name);
-      result = plain != nullptr ? toUtf8(plain, out, size) : -1;
+      result = plain != nullptr ? toProgramText(plain, out, size) : -1;
+      if (result == unheld) {
+        errno = EILSEQ; /* [windows:code-page] */
+        result = PL_UNANSWERED;
+      }
       break;
     }
     if (capacity >= longestSystemName || capacity - 6 >= size) {
@@ -653,6 +712,20 @@ int windowsProgramPath(char *out, size_t size) {
   return result;
 }
 
+int windowsProgramPath(char *out, size_t size) { return moduleFileName(nullptr, out, size); }
+
+/* [windows:module-file]: the module that holds address, its reference count
+ * left as it is. */
+int windowsModulePath(const void *address, char *out, size_t size) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(address), &module) ||
+      module == nullptr)
+    return -1;
+  return moduleFileName(module, out, size);
+}
+
 const char *windowsEnvironment(const char *name) { return getenv(name); }
 
 
@@ -664,7 +737,7 @@ bool sidText(PSID sid, PLOwner *owner) {
   wchar_t *text = nullptr;
   if (sid == nullptr || !IsValidSid(sid) || !ConvertSidToStringSidW(sid, &text))
     return false;
-  int written = toUtf8(text, owner->name, sizeof owner->name);
+  int written = toProgramText(text, owner->name, sizeof owner->name);
   LocalFree(text);
   return written >= 0 && static_cast<size_t>(written) < sizeof owner->name;
 }
@@ -921,6 +994,24 @@ int windowsProgramOwner(PLOwner *owner, unsigned *writers) {
   return windowsFileOwner(path, owner, writers);
 }
 
+/* [windows:module-file]: as the program's, from the module's own name. */
+int windowsModuleIdentity(const void *address, PLFileIdentity *id) {
+  char path[4096];
+  int length = windowsModulePath(address, path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileIdentity(path, id);
+}
+
+/* [windows:module-file] */
+int windowsModuleOwner(const void *address, PLOwner *owner, unsigned *writers) {
+  char path[4096];
+  int length = windowsModulePath(address, path, sizeof path);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+    return -1;
+  return windowsFileOwner(path, owner, writers);
+}
+
 /* [windows:closed-stream] */
 int windowsStreamDescriptor(FILE *stream) {
   int fd = stream != nullptr ? _fileno(stream) : -1;
@@ -988,6 +1079,9 @@ static constexpr PLCalls windowsCalls = {
     .programOwner = windowsProgramOwner,
     .ownerName = windowsOwnerName,
     .otherWriters = windowsOtherWriters,
+    .modulePath = windowsModulePath,
+    .moduleIdentity = windowsModuleIdentity,
+    .moduleOwner = windowsModuleOwner,
     .allocate = malloc,
     .allocateZeroed = calloc,
     .reallocate = realloc,
