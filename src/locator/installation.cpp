@@ -2,29 +2,18 @@
  * program was started from.  The search is stated here as its rules, in
  * the order they run, each a function under its number (docs/locating.md
  * states them in full); the mechanics live beside this file:
- *   1. startPath            argv[0], or for a bare name its "PATH" entry,
- *                           and whether that is the running program
- *                           (path_search.h)
- *   2. walkFromStart        the program path made full, ".." read as the
- *                           system reads it (lookup.h)
- *   3. probeUpwards         basefind.exe beside, pcb\bin\basefind.exe below,
- *                           every directory up to the root
- *   4. judgeRoot            the trust rule: at each hit its folders
- *                           (INIsTrustedHit), for the root taken its whole
- *                           lookup (trust.h)
+ *   1. startPath            argv[0], or a bare name's "PATH" entry (path_search.h)
+ *   2. walkFromStart        the program path made full, as the system reads it (lookup.h)
+ *   3. probeUpwards         basefind.exe beside, pcb\bin\basefind.exe below, up to the root
+ *   4. judgeRoot            the trust rule, at each hit and for the root taken (trust.h)
  *   5. inInstallationLayout root/tools/<type>: a hit taken as it is
- *   6. walkFollowingLinks   outside the layout, the first link followed and
- *                           the walk made again (lookup.h)
+ *   6. walkFollowingLinks   outside the layout, the first link followed (lookup.h)
  *   7. walkFromRecord       the system's record of the running program
- *   8. fallBack             "QUORVEL_INSTALL_DIR", "MORENV", the working
- *                           directory, its root judged (fallbacks.h)
- *   9. makeValues           the root, two levels above the type directory,
- *                           and the five values
- * INLocateModule starts from the file that holds a piece of code instead
- * of argv[0], that file taking the running program's part in every rule
- * (locateModule, program_file.h).
- * A privileged program walks from the system's record alone and has no
- * fallbacks (findPrivileged).  A refusal travels back as a value
+ *   8. fallBack             the variables, then the working directory (fallbacks.h)
+ *   9. makeValues           the root, two levels above the type directory; the values
+ * INLocateModule starts from the file that holds a piece of code, which
+ * takes the running program's part (program_file.h).  A privileged program
+ * walks from the system's record alone, with no fallbacks.  A refusal travels back as a value
  * (refusal.h) to the entry point, which reports it: INRegisterProgram then
  * ends the process, INLocate returns -1.  Nothing else here ends it.
  *
@@ -32,7 +21,6 @@
  */
 #include "quorvel/installation.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "locator/fallbacks.h"
@@ -60,15 +48,17 @@ struct Search {
   INRefusal refusal;        /* why the search ended without an answer */
 };
 
-/* What a walk came to. */
-enum class Walk {
-  found,      /* the type directory is known */
-  nothing,    /* no locator: the record or the fallbacks decide */
-  passedOver, /* a hit failed the trust rule: the record, then the fallbacks decide */
-  refused,    /* the search is over: search.refusal says why */
-};
+/* What a walk came to: the type directory known; no locator, or a hit
+ * passed over (the record, then the fallbacks decide); the search over,
+ * search.refusal saying why. */
+enum class Walk { found, nothing, passedOver, refused };
 
 enum class Record { never, whenNothingFound, instead }; /* when rule 7 asks the record */
+
+/* The search under way and the values it found: one at a time, kept off
+ * the stack (a few KB); each entry point begins it afresh. */
+Search current;
+INInstallation values;
 
 bool locate(Search &search, const char *name, INInstallation *out);
 bool locateModule(Search &search, const void *address, INInstallation *out);
@@ -90,66 +80,29 @@ void beginSearch(Search &search, const void *module = nullptr) {
   TRBeginReports();
 }
 
-/* The caller's record from what a search found (0), or its refusal said
- * (-1). */
-int reportOrFill(const Search &search, bool found, const INInstallation &values,
-                 INInstallation *out) {
-  if (!found)
-    INReportRefusal(search.refusal);
-  TREndReports();
-  if (found)
-    *out = values;
-  return found ? 0 : -1;
-}
-
-/* The process-wide values from what a search found, or its refusal said
- * and the process ended (SYExit returns only while exit handlers run). */
-void setValuesOrEnd(const Search &search, bool found, const INInstallation &values) {
-  if (!found)
-    INReportRefusal(search.refusal);
-  TREndReports();
-  if (found)
-    INSetValues(values);
-  else if (INRefusalStatus(search.refusal) != 0)
-    SYExit(INRefusalStatus(search.refusal));
-}
-
 } // namespace
 
 /* ---- Entry points ------------------------------------------------------ */
 
 extern "C" {
 
-void INFatal(const char *message) {
-  /* Written as plain text: a message is never taken as a format. */
-  fputs(message, stderr);
-  SYExit(2);
-}
-
 int INRegisterProgram(const char *name) {
-  static Search search; /* a few KB, kept off the stack */
-  static INInstallation values;
-  setValuesOrEnd(search, locate(search, name, &values), values);
+  INSetValuesOrEnd(current.refusal, locate(current, name, &values), values);
   return 0;
 }
 
 void INFindInstallation(const char *path) {
-  static Search search;
-  static INInstallation values;
-  beginSearch(search);
-  setValuesOrEnd(search, findInstallation(search, path, Record::never, &values), values);
+  beginSearch(current);
+  INSetValuesOrEnd(current.refusal, findInstallation(current, path, Record::never, &values),
+                   values);
 }
 
 int INLocate(const char *startPath, INInstallation *out) {
-  static Search search;
-  static INInstallation values;
-  return reportOrFill(search, locate(search, startPath, &values), values, out);
+  return INFillOrReport(current.refusal, locate(current, startPath, &values), values, out);
 }
 
 int INLocateModule(const void *address, INInstallation *out) {
-  static Search search;
-  static INInstallation values;
-  return reportOrFill(search, locateModule(search, address, &values), values, out);
+  return INFillOrReport(current.refusal, locateModule(current, address, &values), values, out);
 }
 
 } // extern "C"
@@ -214,9 +167,7 @@ bool findInstallation(Search &search, const char *path, Record record, INInstall
     if (record == Record::whenNothingFound)
       walk = walkFromRecord(search, &found, "no program file was found");
   }
-  if (walk == Walk::refused)
-    return false;
-  if (walk != Walk::found && !fallBack(search, &found))
+  if (walk == Walk::refused || (walk != Walk::found && !fallBack(search, &found)))
     return false;
   return makeValues(search, &found, out);
 }

@@ -1,12 +1,14 @@
-/* refusal.cpp - recording why a search ended without an answer, and
- * reporting it once (refusal.h). */
+/* refusal.cpp - recording why a search ended without an answer, reporting
+ * it once, and ending a search at its entry point (refusal.h); INFatal. */
 #include "locator/refusal.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "locator/hints.h"
+#include "locator/installation_values_internal.h"
 #include "locator/trace.h"
+#include "quorvel/status.h"
 #include "runtime/textcopy.h"
 
 bool quorvel::internal::INRefuse(INRefusal *refusal, INRefusalKind kind, const char *what) {
@@ -87,4 +89,31 @@ int quorvel::internal::INRefusalStatus(const INRefusal &refusal) {
   default:
     return 2;
   }
+}
+
+void quorvel::internal::INSetValuesOrEnd(const INRefusal &refusal, bool found,
+                                         const INInstallation &values) {
+  if (!found)
+    INReportRefusal(refusal);
+  TREndReports();
+  if (found)
+    INSetValues(values);
+  else if (INRefusalStatus(refusal) != 0)
+    SYExit(INRefusalStatus(refusal));
+}
+
+int quorvel::internal::INFillOrReport(const INRefusal &refusal, bool found,
+                                      const INInstallation &values, INInstallation *out) {
+  if (!found)
+    INReportRefusal(refusal);
+  TREndReports();
+  if (found)
+    *out = values;
+  return found ? 0 : -1;
+}
+
+extern "C" void INFatal(const char *message) {
+  /* Written as plain text: a message is never taken as a format. */
+  fputs(message, stderr);
+  SYExit(2);
 }

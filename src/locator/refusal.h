@@ -12,7 +12,8 @@
 #ifndef QUORVEL_REFUSAL_H
 #define QUORVEL_REFUSAL_H
 
-#include "quorvel/path_texts.h" /* FN_PATH_SIZE */
+#include "quorvel/installation.h" /* INInstallation */
+#include "quorvel/path_texts.h"   /* FN_PATH_SIZE */
 
 namespace quorvel::internal {
 
@@ -56,13 +57,25 @@ void INReportRefusal(const INRefusal &refusal);
  * working directory: the directory service said so). */
 int INRefusalStatus(const INRefusal &refusal);
 
+/* How a search ends at its entry point, once it found values or was
+ * refused: the refusal said, the reports of a program without a console
+ * shown (TREndReports), then for INRegisterProgram the process-wide values
+ * set, or the process ended with the refusal's status (SYExit returns only
+ * while exit handlers run); for INLocate the caller's record filled, 0, or
+ * -1. */
+void INSetValuesOrEnd(const INRefusal &refusal, bool found, const INInstallation &values);
+int INFillOrReport(const INRefusal &refusal, bool found, const INInstallation &values,
+                   INInstallation *out);
+
 } // namespace quorvel::internal
 
+using quorvel::internal::INFillOrReport;
 using quorvel::internal::INRefusal;
 using quorvel::internal::INRefusalKind;
 using quorvel::internal::INRefusalStatus;
 using quorvel::internal::INRefuse;
 using quorvel::internal::INRefuseUnanswered;
 using quorvel::internal::INReportRefusal;
+using quorvel::internal::INSetValuesOrEnd;
 
 #endif /* QUORVEL_REFUSAL_H */
