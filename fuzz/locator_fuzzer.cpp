@@ -36,6 +36,7 @@
 // 200 read; a line it does not read is passed over.  "QUORVEL_TRACE" is
 // left unset: its lines are the trace's, not the locator's reports.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,13 @@ struct Outcome {
     std::vector<std::string> place = position();
     if (std::find(place.begin(), place.end(), physical) != place.end())
       return true;
-    PLOwner owner = qvtest::fakeOwnerOf(physical);
+    return trustedOwner(qvtest::fakeOwnerOf(physical));
+  }
+
+  // Whether owner is one the program trusts, by name or by its folders on
+  // the program's own lookup.
+  bool trustedOwner(const PLOwner &owner) {
+    std::vector<std::string> place = position();
     std::string running;
     bool known = runningFile(&running);
     PLOwner program = known ? qvtest::fakeOwnerOf(running) : PLOwner{};
@@ -267,6 +274,12 @@ struct Outcome {
       if (entry->second.link) {
         if (!trusted(child))
           return "link " + shown(child) + " on the root's lookup has an untrusted owner";
+        const std::string &target = entry->second.target;
+        if (processRelative(target))
+          return "link " + shown(child) + " on the printed root leads by way of the reader";
+        if (target.find('\\') != std::string::npos)
+          return "link " + shown(child) + " on the root's lookup holds '\\', one name to the "
+                 "kernel and more to the library";
         if (++links > qvtest::fakeLinkLimit)
           return "";
         if (entry->second.target[0] == '/')
@@ -285,6 +298,17 @@ struct Outcome {
     if ((modeAt(root) & qvtest::fakeOthersWrite) != 0 && !programOpenToAll())
       return "everyone may write to the root " + shown(root.empty() ? "/" : root);
     return "";
+  }
+
+  // A spelling that names a file by way of the process reading it.
+  static bool processRelative(const std::string &text) {
+    for (const char *prefix : {"/proc/self/", "/proc/thread-self/", "/dev/fd/"})
+      if (text.compare(0, strlen(prefix), prefix) == 0)
+        return true;
+    if (text.compare(0, 6, "/proc/") != 0)
+      return false;
+    size_t digits = text.find_first_not_of("0123456789", 6);
+    return digits != 6 && (digits == std::string::npos || text[digits] == '/');
   }
 
   // Whether a group or a permission list entry lets someone untrusted write
@@ -319,6 +343,12 @@ struct Outcome {
       return "";
     for (const char *tree : {"/share/", "/tools/"}) {
       std::string text = (root == "/" ? "" : root) + tree + type;
+      // A tree that is a link is its own owner's word, wherever it leads.
+      FakeLookup named = fakeLookUp(text, false);
+      auto link = named.found ? files.entries.find(named.path) : files.entries.end();
+      if (link != files.entries.end() && link->second.link &&
+          !trustedOwner(qvtest::fakeOwnerOf(named.path)))
+        return "tree " + shown(text) + " is a link with an untrusted owner";
       FakeLookup found = fakeLookUp(text, true);
       if (!found.found || !qvtest::fakeIsDirectoryAt(found.path))
         continue;

@@ -209,6 +209,13 @@ const std::string writeHint = hintFor("everyone may write to it");
 const std::string privilegedOwnerHint = privilegedHintFor("owned by");
 const std::string privilegedUntoldHint = privilegedHintFor("its owner cannot be told");
 const std::string privilegedWriteHint = privilegedHintFor("everyone may write to it");
+// The hint after a reason the table has no row of its own for.
+const std::string generalHint = [] {
+  INHintCase hintCase{false, qvtest::onWindows(), false, nullptr};
+  char text[INHintSize];
+  INHintText("", hintCase, text, sizeof text);
+  return hintLine(text);
+}();
 // A privileged program's last line after it passed over what it found.
 const std::string privilegedRefusedWhatItFound =
     "basefind: the program runs privileged, so it takes only the installation its own file sits "
@@ -837,6 +844,14 @@ TEST_F(LocatorRules, OnPosixADriveFormTargetIsAName) {
        {"x /opt/suite/tools/pcb/bin/basefind.exe", "l /tmp/shared/cur x:/opt/suite",
         "l /tmp/shared/x: /", "own /tmp/shared/x: uid 1001", workHere},
        "/tmp/shared/cur/tools/pcb/bin/basefind.exe", {"/opt/suite", "pcb"}},
+      {"a target spelled with '\\', one name to the kernel: refused, never read two ways",
+       {"x /tmp/s/..\\..\\opt\\suite/tools/pcb/bin/basefind.exe",
+        "x /opt/suite/tools/pcb/bin/basefind.exe", "l /tmp/s/cur ..\\..\\opt\\suite", workHere},
+       "/tmp/s/cur/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "basefind: passed over \"/tmp/s/cur\" (the program's walk): a link on its lookup holds "
+        "'\\', which this system reads as part of a name\n" +
+            generalHint}},
   };
   for (const Row &row : rows)
     check(row);
@@ -985,26 +1000,41 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
        {"ownerless /media/stick", "volume /media/stick 0 \\\\?\\Volume{a}\\", stick, workHere,
         std::string("self ") + onStick},
        onStick, {"/media/stick/suite", "pcb"}},
-      {"a volume the system cannot name, the program's own included",
+      // The program's own file, and the folders on its own lookup, are
+      // vouched for by their place, whatever the system tells of owners.
+      {"a volume the system cannot name, the program's own: its place vouches",
        {"ownerless /media/stick", "volume /media/stick 5 -", stick, workHere,
         std::string("self ") + onStick},
-       onStick, notTheProgramsVolume},
-      {"another machine's volume, the program's own included",
+       onStick, {"/media/stick/suite", "pcb"}},
+      {"another machine's volume, the program's own on it: its place vouches",
        {"ownerless /net/share", "volume /net/share 5 \\\\?\\Volume{n}\\ remote",
         "x /net/share/suite/tools/pcb/bin/basefind.exe", workHere,
         "self /net/share/suite/tools/pcb/bin/basefind.exe"},
+       "/net/share/suite/tools/pcb/bin/basefind.exe", {"/net/share/suite", "pcb"}},
+      {"another machine's volume, the program elsewhere",
+       {"ownerless /net/share", "volume /net/share 5 \\\\?\\Volume{n}\\ remote",
+        "x /net/share/suite/tools/pcb/bin/basefind.exe", workHere, "x /usr/bin/prog",
+        "self /usr/bin/prog"},
        "/net/share/suite/tools/pcb/bin/basefind.exe",
        {nullptr, nullptr,
-        "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\" (the program's walk): it sits on "
-        "another machine's volume, which keeps no owners\n" + remoteHint}},
+        "basefind: passed over \"/net/share/suite/tools/pcb/bin/basefind.exe\" (the program's "
+        "walk): it sits on another machine's volume, which keeps no owners\n" + remoteHint}},
       {"on a volume that keeps owners, one that cannot be told is no one trusted",
-       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
+       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "x /usr/bin/prog",
+        "self /usr/bin/prog"},
        "/i/tools/pcb/bin/basefind.exe",
        {nullptr, nullptr,
-        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): its owner cannot be told\n" + untoldHint}},
-      {"nor a folder's", {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
+        "basefind: passed over \"/i/tools/pcb/bin/basefind.exe\" (the program's walk): its owner "
+        "cannot be told\n" + untoldHint}},
+      {"nor a folder's",
+       {inst, workHere, "own /i/tools/pcb", "x /usr/bin/prog", "self /usr/bin/prog"},
        "/i/tools/pcb/bin/basefind.exe",
-       {nullptr, nullptr, "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be told\n" + untoldHint}},
+       {nullptr, nullptr,
+        "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be "
+        "told\n" + untoldHint}},
+      {"the running program's own file, and a folder on its lookup: their place vouches",
+       {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
+       "/i/tools/pcb/bin/basefind.exe", installed},
   };
   for (const Row &row : rows)
     check(row);

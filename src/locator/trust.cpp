@@ -39,7 +39,7 @@ bool isOnProgramsVolume(INTrust &trust, const PLOwner &owner) {
 /* One folder the running program's own lookup stands in. */
 bool notePosition(const INLookupStep &step, void *context) {
   INTrust &trust = *static_cast<INTrust *>(context);
-  if (step.target != nullptr || step.isLast || step.ownerStatus != 0)
+  if (step.target != nullptr || step.isLast)
     return true; /* links are followed; the program's own file is judged apart */
   if (trust.positionCount == static_cast<int>(sizeof trust.positionFolders /
                                               sizeof trust.positionFolders[0]))
@@ -49,8 +49,8 @@ bool notePosition(const INLookupStep &step, void *context) {
     return true;
   int at = trust.positionCount++;
   trust.positionFolders[at] = id;
-  bool outsider = PL.ownerName(&step.owner, nullptr, 0) == PL_OUTSIDER;
-  strcpy(trust.positionOwners[at], outsider ? "" : step.owner.name);
+  bool named = step.ownerStatus == 0 && PL.ownerName(&step.owner, nullptr, 0) != PL_OUTSIDER;
+  strcpy(trust.positionOwners[at], named ? step.owner.name : "");
   return true;
 }
 
@@ -299,20 +299,21 @@ bool untrustedMayWrite(INTrust &trust, const char *path, bool onAnswersLookup) {
 bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwner &owner,
                  unsigned writers, bool isRoot, const char *meant = nullptr,
                  bool onAnswersLookup = false) {
-  if (ownerStatus != 0)
+  /* Asked only where an owner or a writer would refuse it: it costs the
+   * program's own lookup. */
+  auto placed = [&] { return !trust.privileged && isOnProgramsLookup(trust, named); };
+  if (ownerStatus != 0 && !placed())
     return passOver(trust, named, "its owner cannot be told", nullptr, meant);
   /* A folder on the running program's own lookup is vouched for by its
    * place, whoever owns it; who else may write to it is still judged. */
-  if (!isTrustedOwner(trust, owner, onAnswersLookup) &&
-      (trust.privileged || !isOnProgramsLookup(trust, named)))
+  if (ownerStatus == 0 && !isTrustedOwner(trust, owner, onAnswersLookup) && !placed())
     return passOver(trust, named, nullptr, &owner, meant);
   bool everyoneWrites = (writers & PL_EVERYONE_WRITES) != 0;
   bool ownersRemove = (writers & PL_OWNERS_REMOVE) != 0;
   /* Another who may write by a group or a permission list entry is judged
    * as everyone is, unless the folder's place vouches for it. */
   if (!everyoneWrites && (writers & PL_OTHERS_WRITE) != 0 &&
-      untrustedMayWrite(trust, named, onAnswersLookup) &&
-      (trust.privileged || !isOnProgramsLookup(trust, named))) {
+      untrustedMayWrite(trust, named, onAnswersLookup) && !placed()) {
     if (isRoot)
       return passOver(trust, named, "someone this program does not trust may write to it",
                       nullptr, meant);
@@ -337,7 +338,13 @@ bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwn
 
 bool quorvel::internal::INIsTrustedHit(INTrust &trust, const char *hit, const PLOwner &hitOwner,
                                        const char *typeDirectory) {
-  if (!isTrustedOwner(trust, hitOwner))
+  /* The running program's own file, found by its walk, is no one else's
+   * plant, whoever the system says owns it (a share that keeps no owners). */
+  PLFileIdentity hitId, programId;
+  bool isProgram = !trust.privileged && DRFileIdentity(hit, &hitId) == 0 &&
+                   INProgramFileIdentity(trust.program, &programId) == 0 &&
+                   PLSameFile(hitId, programId);
+  if (!isProgram && !isTrustedOwner(trust, hitOwner))
     return passOver(trust, hit, nullptr, &hitOwner);
   INSearchPath folder;
   strcpy(folder.text, hit);
@@ -397,6 +404,13 @@ bool judgeStep(const INLookupStep &step, void *context) {
           "reaches it",
           nullptr);
   }
+  /* On POSIX '\' is a byte of a name to the system, and a separator to the
+   * lookup: what the lookup reads of such a target is not what others
+   * reading the root would reach. */
+  if (step.target != nullptr && PLNativeSeparator != '\\' &&
+      strchr(step.target, '\\') != nullptr)
+    return passOver(judge.trust, judge.root,
+                    "a link on its lookup holds '\\', which this system reads as part of a name");
   if (step.target != nullptr) {
     /* A link whose owner the program does not trust is still followed, as
      * the system follows it, but its spelling is not printed. */
@@ -439,6 +453,14 @@ bool areTreesTrusted(INTrust &trust, const char *typeDirectory, const char *root
     unsigned writers = 0;
     if (PL.fileOwner(tree, &owner, &writers) != 0)
       continue; /* no such tree: nothing in it to read */
+    /* A tree that is a link is its own owner's word, wherever it leads. */
+    char target[FN_PATH_SIZE];
+    PLOwner named;
+    unsigned mode;
+    PLFileIdentity id;
+    if (DRReadLink(tree, target, sizeof target) >= 0 &&
+        PL.fileStatus(tree, &mode, &id, &named) == 0 && !isTrustedOwner(trust, named))
+      return passOver(trust, tree, nullptr, &named);
     if (!judgeFolder(trust, tree, 0, owner, writers & PL_EVERYONE_WRITES, true, nullptr, true))
       return false;
   }
