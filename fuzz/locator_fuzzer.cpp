@@ -133,7 +133,9 @@ bool reportLine(const std::string &line, bool allocationFailed) {
 //        writes to at all;
 //  (ii)  after a "passed over" line, no status-0 answer has a root that
 //        fails (i);
-//  (iii) the working directory's root is judged the same way.
+//  (iii) the working directory's root is judged the same way;
+//  (iv)  after a "passed over" line, nothing stands in for what was
+//        refused: with no record and no variable, no answer at all.
 // A folder everyone may write to passes all the same where everyone may
 // change or replace the running program's own file too: the file is
 // writable by everyone, or the folder its record names it in is one
@@ -401,6 +403,12 @@ void checkOutcome(const std::string &trace, const std::vector<std::string> &line
   if (!(silent || passedOver) || variableMayDecide())
     return;
   Outcome outcome;
+  // (iv) After a refusal nothing stands in for what was refused: with no
+  // record of the running program to walk from and no variable, only the
+  // working directory could answer, and it must not.
+  FUZZ_CHECK(!(passedOver && kelRoot != nullptr && !files.hasRecord),
+             trace + ": (iv) an answer after a refusal, with no record: the working directory "
+                     "stood in");
   std::string problem = outcome.fault(kelRoot);
   if (problem.empty() && kelType != nullptr)
     problem = outcome.treesFault(kelRoot, kelType);

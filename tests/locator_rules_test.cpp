@@ -789,10 +789,48 @@ TEST_F(LocatorRules, FoldersOnTheProgramsOwnLookupVouchByPosition) {
        "/workspace/inst/tools/pcb/bin/basefind.exe", {"/workspace/inst", "pcb"}},
       {"a team's installation: one member installed it, another the program, a third runs it",
        team, "/team/suite/tools/pcb/bin/basefind.exe", {"/team/suite", "pcb"}},
-      {"a link by way of the reading process (/proc/self): printed as the system reaches it",
-       {"x /home/u/inst/tools/pcb/bin/basefind.exe", "l /tmp/s /proc/self/cwd/inst",
-        "l /proc/self/cwd /home/u", workHere},
-       "/tmp/s/tools/pcb/bin/basefind.exe", {"/home/u/inst", "pcb"}},
+      {"a member's own installation in a project folder its lead owns (2770)",
+       {"x /proj/lead/m/inst/tools/pcb/bin/basefind.exe", "own /proj uid 0",
+        "own /proj/lead uid 4400", "writer /proj/lead uid 4400",
+        "self /proj/lead/m/inst/tools/pcb/bin/basefind.exe", workHere},
+       "/proj/lead/m/inst/tools/pcb/bin/basefind.exe", {"/proj/lead/m/inst", "pcb"}},
+      {"a package prefix its own account owns, the program an administrator poured",
+       {"x /opt/pkg/suite/tools/pcb/bin/basefind.exe", "own /opt/pkg uid 501",
+        "own /opt/pkg/suite uid 501", "own /opt/pkg/suite/tools uid 501",
+        "own /opt/pkg/suite/tools/pcb uid 501", "own /opt/pkg/suite/tools/pcb/bin uid 501",
+        "own /opt/pkg/suite/tools/pcb/bin/basefind.exe uid 0",
+        "self /opt/pkg/suite/tools/pcb/bin/basefind.exe", workHere},
+       "/opt/pkg/suite/tools/pcb/bin/basefind.exe", {"/opt/pkg/suite", "pcb"}},
+      {"a share folder of one account holding another's own installation (NFS)",
+       {"x /nfs/g/u/inst/tools/pcb/bin/basefind.exe", "own /nfs/g uid 5001",
+        "self /nfs/g/u/inst/tools/pcb/bin/basefind.exe", workHere},
+       "/nfs/g/u/inst/tools/pcb/bin/basefind.exe", {"/nfs/g/u/inst", "pcb"}},
+      // Everyone may replace the program itself there: refusing protects nothing.
+      {"folders everyone may write to above a private installation, as a Windows drive under WSL",
+       {"x /mnt/c/u/inst/tools/pcb/bin/basefind.exe", "w /mnt/c", "w /mnt/c/u",
+        "w /mnt/c/u/inst", "w /mnt/c/u/inst/tools", "w /mnt/c/u/inst/tools/pcb",
+        "w /mnt/c/u/inst/tools/pcb/bin", "self /mnt/c/u/inst/tools/pcb/bin/basefind.exe",
+        workHere},
+       "/mnt/c/u/inst/tools/pcb/bin/basefind.exe", {"/mnt/c/u/inst", "pcb"}},
+      {"a company share: folders one administrator made, the program another updated",
+       {"x //fs/apps/Suite/tools/pcb/bin/basefind.exe", "own /fs uid 0", "own /fs/apps uid 7001",
+        "own /fs/apps/Suite uid 7001", "own /fs/apps/Suite/tools uid 7001",
+        "own /fs/apps/Suite/tools/pcb uid 7001", "own /fs/apps/Suite/tools/pcb/bin uid 7001",
+        "own /fs/apps/Suite/tools/pcb/bin/basefind.exe uid 7002",
+        "self //fs/apps/Suite/tools/pcb/bin/basefind.exe", "user uid 7100", workHere},
+       "//fs/apps/Suite/tools/pcb/bin/basefind.exe", {"/fs/apps/Suite", "pcb"}},
+      {"the same share, whose tools tree ordinary users may add to",
+       {"x //fs/apps/Suite/tools/pcb/bin/basefind.exe", "own /fs uid 0", "own /fs/apps uid 7001",
+        "own /fs/apps/Suite uid 7001", "own /fs/apps/Suite/tools uid 7001",
+        "own /fs/apps/Suite/tools/pcb uid 7001", "w /fs/apps/Suite/tools/pcb",
+        "t /fs/apps/Suite/tools/pcb", "own /fs/apps/Suite/tools/pcb/bin uid 7001",
+        "own /fs/apps/Suite/tools/pcb/bin/basefind.exe uid 7002",
+        "self //fs/apps/Suite/tools/pcb/bin/basefind.exe", "user uid 7100", workHere},
+       "//fs/apps/Suite/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "basefind: passed over \"" + std::string(qvtest::onWindows() ? "/" : "") +
+            "/fs/apps/Suite/tools/pcb\" (the program's walk): everyone may write to it\n" +
+            writeHint}},
       {"another user's link to root's installation: printed as the system reaches it",
        {"x /opt/suite/tools/pcb/bin/basefind.exe", "self /opt/suite/tools/pcb/bin/basefind.exe",
         "l /tmp/current /opt/suite", "own /tmp/current uid 65534", "own /opt uid 65534",
@@ -844,6 +882,10 @@ TEST_F(LocatorRules, OnPosixADriveFormTargetIsAName) {
        {"x /opt/suite/tools/pcb/bin/basefind.exe", "l /tmp/shared/cur x:/opt/suite",
         "l /tmp/shared/x: /", "own /tmp/shared/x: uid 1001", workHere},
        "/tmp/shared/cur/tools/pcb/bin/basefind.exe", {"/opt/suite", "pcb"}},
+      {"a link by way of the reading process (/proc/self): printed as the system reaches it",
+       {"x /home/u/inst/tools/pcb/bin/basefind.exe", "l /tmp/s /proc/self/cwd/inst",
+        "l /proc/self/cwd /home/u", workHere},
+       "/tmp/s/tools/pcb/bin/basefind.exe", {"/home/u/inst", "pcb"}},
       {"a target spelled with '\\', one name to the kernel: refused, never read two ways",
        {"x /tmp/s/..\\..\\opt\\suite/tools/pcb/bin/basefind.exe",
         "x /opt/suite/tools/pcb/bin/basefind.exe", "l /tmp/s/cur ..\\..\\opt\\suite", workHere},
@@ -1191,7 +1233,16 @@ TEST_F(LocatorRules, RecordWhenTheStartFindsNothingOrAnotherFile) {
        "/t/suite\\tools\\pcb\\bin\\basefind.exe",
        Answer{nullptr, nullptr,
               "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\" (the program's walk): owned by uid "
-              "1001, whom this program does not trust\n" + ownerHint}},
+              "1001, whom this program does not trust\n" + ownerHint},
+       // To the home platform '\\' is a separator: the record names the
+       // other file, not the one that runs, as a program replaced would.
+       Answer{nullptr, nullptr,
+              "basefind: passed over \"/t/suite\\tools\\pcb\\bin\\basefind.exe\" (the program's "
+              "walk): owned by uid 1001, whom this program does not trust\n" + ownerHint +
+                  "basefind: the running program's own file "
+                  "\"/t/suite\\tools\\pcb\\bin\\basefind.exe\" is gone: it was removed or replaced "
+                  "while the program ran, so no installation is found from it\nhint: start the "
+                  "program again, from the installation as it is now\n"}},
   };
   for (const Row &row : rows)
     check(row);

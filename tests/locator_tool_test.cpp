@@ -386,7 +386,8 @@ TEST_F(LocatorTool, TraceLeavesTheAnswerAlone) {
   const std::vector<std::string> lines = {
       "prog: start path \"" + sub + "prog\"\n",
       "prog: probe \"" + sub + "basefind.exe\": not found\n",
-      "prog: probe \"" + sub + "pcb/bin/basefind.exe\": not found\n",
+      "prog: probe \"" + sub + (qvtest::onWindows() ? "pcb\\bin\\basefind.exe" : "pcb/bin/basefind.exe") +
+          "\": not found\n",
       "prog: probe \"" + expand(locator) + "\": found\n",
       "prog: type directory \"" + expand("{root}/inst/tools/pcb") + "\" from the walk\n",
       "prog: kelTools  = " + expand("{root}/inst/tools/pcb") + "\n",

@@ -969,7 +969,7 @@ int windowsOwnerName(const PLOwner *owner, char *out, size_t size) {
     wcscat(shown, L"\\");
   }
   wcscat(shown, name);
-  int written = toUtf8(shown, out, size);
+  int written = toProgramText(shown, out, size);
   return written >= 0 && static_cast<size_t>(written) < size ? 0 : -1;
 }
 
