@@ -80,6 +80,23 @@ TEST_F(ModuleTool, PluginFindsTheInstallationItSitsIn) {
   });
 }
 
+// The same plugin with the library as a shared library, libquorvel.so.1,
+// beside it: the code INLocateModule is asked of is the plugin's, not the
+// library's.
+TEST_F(ModuleTool, PluginThroughTheSharedLibraryFindsItsInstallation) {
+  if (std::strlen(SHARED_EXAMPLE_PLUGIN) == 0 || std::strlen(PLUGIN_HOST_EXE) == 0)
+    GTEST_SKIP() << "no plugin with the shared library in this build (the home platform's "
+                    "DLL is tested by the Windows package check)";
+  makeTree({toolAt("inst3/tools/pcb/bin/basefind.exe"), dirAt("inst3/share/pcb"),
+            toolAt("inst3/tools/pcb/plugins/example.so", SHARED_EXAMPLE_PLUGIN),
+            toolAt("elsewhere/host", PLUGIN_HOST_EXE)});
+  expectAll({
+      {.what = "a full path", .argv0 = "host", .args = {"{root}/inst3/tools/pcb/plugins/example.so"},
+       .cwd = "elsewhere", .out = "{root}/inst3/share/pcb\n",
+       .program = path("elsewhere/host")},
+  });
+}
+
 // The ELF interpreter a dynamically linked program names ("" when none).
 std::string interpreterOf(const std::string &program) {
   std::ifstream file(program, std::ios::binary);
