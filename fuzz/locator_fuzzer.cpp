@@ -248,10 +248,13 @@ struct Outcome {
       std::string shownFolder = folder.empty() ? "/" : folder;
       if (!trusted(shownFolder))
         return "folder " + shown(shownFolder) + " on the root's lookup has an untrusted owner";
-      if (othersUntrusted(shownFolder))
+      unsigned mode = modeAt(folder);
+      // Everyone's right is judged by the mode; another's by a group or a
+      // permission list entry only where only owners do not remove.
+      if ((mode & qvtest::fakeOthersWrite) == 0 && (mode & qvtest::fakeSticky) == 0 &&
+          othersUntrusted(shownFolder))
         return "someone untrusted may write to folder " + shown(shownFolder) +
                " on the root's lookup";
-      unsigned mode = modeAt(folder);
       if ((mode & qvtest::fakeOthersWrite) != 0 && (mode & qvtest::fakeSticky) == 0 &&
           !programOpenToAll())
         return "everyone may write to folder " + shown(shownFolder) + " on the root's lookup";
@@ -299,6 +302,8 @@ struct Outcome {
   std::string rootWritable(const std::string &root) {
     if ((modeAt(root) & qvtest::fakeOthersWrite) != 0 && !programOpenToAll())
       return "everyone may write to the root " + shown(root.empty() ? "/" : root);
+    if ((modeAt(root) & qvtest::fakeOthersWrite) == 0 && othersUntrusted(root.empty() ? "/" : root))
+      return "someone untrusted may write to the root " + shown(root.empty() ? "/" : root);
     return "";
   }
 
@@ -345,19 +350,19 @@ struct Outcome {
       return "";
     for (const char *tree : {"/share/", "/tools/"}) {
       std::string text = (root == "/" ? "" : root) + tree + type;
+      FakeLookup found = fakeLookUp(text, true);
+      if (!found.found || !qvtest::fakeIsDirectoryAt(found.path))
+        continue;
       // A tree that is a link is its own owner's word, wherever it leads.
       FakeLookup named = fakeLookUp(text, false);
       auto link = named.found ? files.entries.find(named.path) : files.entries.end();
       if (link != files.entries.end() && link->second.link &&
           !trustedOwner(qvtest::fakeOwnerOf(named.path)))
         return "tree " + shown(text) + " is a link with an untrusted owner";
-      FakeLookup found = fakeLookUp(text, true);
-      if (!found.found || !qvtest::fakeIsDirectoryAt(found.path))
-        continue;
       if (!trusted(found.path))
         return "tree " + shown(text) + " has an untrusted owner";
-      if (((modeAt(found.path) & qvtest::fakeOthersWrite) != 0 && !programOpenToAll()) ||
-          othersUntrusted(found.path))
+      bool everyone = (modeAt(found.path) & qvtest::fakeOthersWrite) != 0;
+      if ((everyone && !programOpenToAll()) || (!everyone && othersUntrusted(found.path)))
         return "someone untrusted may add to tree " + shown(text);
     }
     return "";

@@ -449,19 +449,22 @@ bool areTreesTrusted(INTrust &trust, const char *typeDirectory, const char *root
            style, type);
   const char *const trees[] = {share, typeDirectory};
   for (const char *tree : trees) {
+    /* A tree that is a link is its own owner's word, wherever it leads. */
+    unsigned treeMode;
+    if (PL.fileMode(tree, &treeMode) != 0)
+      continue; /* no such tree: nothing in it to read */
     PLOwner owner;
     unsigned writers = 0;
-    if (PL.fileOwner(tree, &owner, &writers) != 0)
-      continue; /* no such tree: nothing in it to read */
-    /* A tree that is a link is its own owner's word, wherever it leads. */
+    int status = PL.fileOwner(tree, &owner, &writers) == 0 ? 0 : -1;
     char target[FN_PATH_SIZE];
-    PLOwner named;
+    PLOwner named{};
     unsigned mode;
     PLFileIdentity id;
     if (DRReadLink(tree, target, sizeof target) >= 0 &&
         PL.fileStatus(tree, &mode, &id, &named) == 0 && !isTrustedOwner(trust, named))
       return passOver(trust, tree, nullptr, &named);
-    if (!judgeFolder(trust, tree, 0, owner, writers & PL_EVERYONE_WRITES, true, nullptr, true))
+    if (!judgeFolder(trust, tree, status, owner, writers & (PL_EVERYONE_WRITES | PL_OTHERS_WRITE),
+                     true, nullptr, true))
       return false;
   }
   return true;
