@@ -461,8 +461,14 @@ void checkValues(const qvtest::TreeStart &inputs, const std::string &err, bool a
            line.find(": the running program's own file \"") != std::string::npos;
   };
   auto beginsAsHint = [](const std::string &line) { return line.compare(0, 6, "hint: ") == 0; };
+  // A program whose name's stem is "hint" begins its lines "hint: " too.
+  auto stemIsHint = [](const std::string &name) {
+    size_t slash = name.find_last_of("/\\");
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    return last == "hint" || last.compare(0, 5, "hint.") == 0;
+  };
   auto holdsReportWords = [&](const std::string &name) {
-    return passesOver(name) || name.find("hint: ") != std::string::npos;
+    return passesOver(name) || name.find("hint: ") != std::string::npos || stemIsHint(name);
   };
   bool linesTold = !holdsReportWords(inputs.argv0) && !holdsReportWords(files.record);
   std::vector<std::string> reports;

@@ -1074,9 +1074,15 @@ TEST_F(LocatorRules, AnOwnerThatCannotBeToldOnlyOnTheProgramsOwnVolume) {
        {nullptr, nullptr,
         "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be "
         "told\n" + untoldHint}},
-      {"the running program's own file, and a folder on its lookup: their place vouches",
-       {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
+      {"the running program's own file, whose owner cannot be told: its place vouches",
+       {inst, workHere, "own /i/tools/pcb/bin/basefind.exe", "self /i/tools/pcb/bin/basefind.exe"},
        "/i/tools/pcb/bin/basefind.exe", installed},
+      {"a folder on its lookup whose owner cannot be told: who may write cannot be told either",
+       {inst, workHere, "own /i/tools/pcb", "self /i/tools/pcb/bin/basefind.exe"},
+       "/i/tools/pcb/bin/basefind.exe",
+       {nullptr, nullptr,
+        "basefind: passed over \"/i/tools/pcb\" (the program's walk): its owner cannot be "
+        "told\n" + untoldHint}},
   };
   for (const Row &row : rows)
     check(row);

@@ -302,7 +302,9 @@ bool judgeFolder(INTrust &trust, const char *named, int ownerStatus, const PLOwn
   /* Asked only where an owner or a writer would refuse it: it costs the
    * program's own lookup. */
   auto placed = [&] { return !trust.privileged && isOnProgramsLookup(trust, named); };
-  if (ownerStatus != 0 && !placed())
+  /* Not even its place vouches for a folder whose owner cannot be told:
+   * who else may write to it cannot be told either. */
+  if (ownerStatus != 0)
     return passOver(trust, named, "its owner cannot be told", nullptr, meant);
   /* A folder on the running program's own lookup is vouched for by its
    * place, whoever owns it; who else may write to it is still judged. */

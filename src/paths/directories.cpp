@@ -310,7 +310,10 @@ const char *DRFullForm(const char *path, char *out) {
   /* Rooted as the system reads it: a ':' further on is no drive, and on
    * POSIX a leading pair of separators is one. */
   bool leadingPair = FNIsSeparator(path[0]) && FNIsSeparator(path[1]);
-  if (FNRootLength(path, PLShareRoots) > 0 && FNIsTidy(path) && (PLShareRoots || !leadingPair))
+  /* On POSIX only a leading separator roots a path: "C:\x" is a name in
+   * the working directory ([posix:lexical-full-path]). */
+  bool rooted = PLShareRoots ? FNRootLength(path, true) > 0 : FNIsSeparator(path[0]);
+  if (rooted && FNIsTidy(path) && (PLShareRoots || !leadingPair))
     return path;
   if (strlen(path) >= FN_PATH_SIZE)
     return nullptr;
