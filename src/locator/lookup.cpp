@@ -133,10 +133,6 @@ bool standInRoot(Lookup &lookup, size_t rootLength) {
   return stand(lookup, reached, nullptr, true);
 }
 
-} // namespace
-
-namespace {
-
 INLookupEnd lookUpIn(Lookup &lookup, const char *path, INLookupResult *result, INLinkHops *hops,
                      INLookupVisit visit, void *context, bool owners) {
   lookup.result = result;

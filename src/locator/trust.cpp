@@ -36,6 +36,16 @@ bool isOnProgramsVolume(INTrust &trust, const PLOwner &owner) {
          strcmp(owner.volume, program->volume) == 0;
 }
 
+/* The user the program acts as, asked of the system once; null when it
+ * cannot be told. */
+const PLOwner *effectiveUser(INTrust &trust) {
+  if (!trust.userAsked) {
+    trust.userAsked = true;
+    trust.userKnown = PL.effectiveOwner(&trust.user) == 0;
+  }
+  return trust.userKnown ? &trust.user : nullptr;
+}
+
 /* One folder the running program's own lookup stands in. */
 bool notePosition(const INLookupStep &step, void *context) {
   INTrust &trust = *static_cast<INTrust *>(context);
@@ -113,11 +123,8 @@ bool isTrustedOwner(INTrust &trust, const PLOwner &owner, bool onAnswersLookup =
   if (PL.ownerName(&owner, nullptr, 0) == PL_OUTSIDER)
     return false;
   if (!trust.privileged) {
-    if (!trust.userAsked) {
-      trust.userAsked = true;
-      trust.userKnown = PL.effectiveOwner(&trust.user) == 0;
-    }
-    if (trust.userKnown && strcmp(owner.name, trust.user.name) == 0)
+    const PLOwner *user = effectiveUser(trust);
+    if (user != nullptr && strcmp(owner.name, user->name) == 0)
       return true;
   }
   const PLOwner *program = programOwner(trust);
@@ -187,11 +194,8 @@ bool saidAlready(INTrust &trust, const char *file, const char *reason) {
 
 /* Whether the program acts as the superuser. */
 bool actsAsRoot(INTrust &trust) {
-  if (!trust.userAsked) {
-    trust.userAsked = true;
-    trust.userKnown = PL.effectiveOwner(&trust.user) == 0;
-  }
-  return trust.userKnown && PL.isSystemOwner(&trust.user);
+  const PLOwner *user = effectiveUser(trust);
+  return user != nullptr && PL.isSystemOwner(user);
 }
 
 /* typeDirectory when it is an installation of the user's own: the user the
@@ -200,8 +204,10 @@ bool actsAsRoot(INTrust &trust) {
 const char *usersOwn(INTrust &trust, const char *typeDirectory) {
   PLOwner owner;
   unsigned writers = 0;
-  if (trust.privileged || PL.fileOwner(typeDirectory, &owner, &writers) != 0 || writers != 0 ||
-      actsAsRoot(trust) || !trust.userKnown || strcmp(owner.name, trust.user.name) != 0)
+  const PLOwner *user = effectiveUser(trust);
+  if (trust.privileged || user == nullptr || actsAsRoot(trust) ||
+      PL.fileOwner(typeDirectory, &owner, &writers) != 0 || writers != 0 ||
+      strcmp(owner.name, user->name) != 0)
     return nullptr;
   static INLookupResult lookup;
   INLinkHops hops{0};
@@ -343,10 +349,9 @@ bool quorvel::internal::INIsTrustedHit(INTrust &trust, const char *hit, const PL
   /* The running program's own file, found by its walk, is no one else's
    * plant, whoever the system says owns it (a share that keeps no owners). */
   PLFileIdentity hitId, programId;
-  bool isProgram = !trust.privileged && DRFileIdentity(hit, &hitId) == 0 &&
-                   INProgramFileIdentity(trust.program, &programId) == 0 &&
-                   PLSameFile(hitId, programId);
-  if (!isProgram && !isTrustedOwner(trust, hitOwner))
+  if (!isTrustedOwner(trust, hitOwner) &&
+      !(!trust.privileged && DRFileIdentity(hit, &hitId) == 0 &&
+        INProgramFileIdentity(trust.program, &programId) == 0 && PLSameFile(hitId, programId)))
     return passOver(trust, hit, nullptr, &hitOwner);
   INSearchPath folder;
   strcpy(folder.text, hit);
@@ -452,12 +457,11 @@ bool areTreesTrusted(INTrust &trust, const char *typeDirectory, const char *root
   const char *const trees[] = {share, typeDirectory};
   for (const char *tree : trees) {
     /* A tree that is a link is its own owner's word, wherever it leads. */
-    unsigned treeMode;
-    if (PL.fileMode(tree, &treeMode) != 0)
-      continue; /* no such tree: nothing in it to read */
     PLOwner owner;
-    unsigned writers = 0;
+    unsigned writers = 0, treeMode;
     int status = PL.fileOwner(tree, &owner, &writers) == 0 ? 0 : -1;
+    if (status != 0 && PL.fileMode(tree, &treeMode) != 0)
+      continue; /* no such tree: nothing in it to read */
     char target[FN_PATH_SIZE];
     PLOwner named{};
     unsigned mode;
